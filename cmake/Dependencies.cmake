@@ -1,0 +1,39 @@
+# Every library the project uses, as Debian 12 packages them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+
+set(wxWidgets_USE_UNICODE ON)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core adv aui html)
+
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc photo videoio)
+
+find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
+find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)
+add_library(FreeImage::FreeImage UNKNOWN IMPORTED)
+set_target_properties(FreeImage::FreeImage PROPERTIES
+  IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
+
+find_path(CIMG_INCLUDE_DIR CImg.h REQUIRED)
+add_library(CImg::CImg INTERFACE IMPORTED)
+set_target_properties(CImg::CImg PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${CIMG_INCLUDE_DIR}
+  INTERFACE_COMPILE_DEFINITIONS "cimg_display=0;cimg_use_openmp=0")
+
+find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
+# OpenCL headers only: the runtime is opened with dlopen, never linked.
+find_path(OPENCL_INCLUDE_DIR CL/cl.h REQUIRED)
+
+find_package(GTest REQUIRED)
+if(QUENLOR_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+
+# wxWidgets split into the part that needs no display (wxImage, threads,
+# strings) and the window part.
+add_library(wx_headless INTERFACE)
+target_include_directories(wx_headless SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(wx_headless INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(wx_headless INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(wx_headless INTERFACE ${wxWidgets_LIBRARIES})

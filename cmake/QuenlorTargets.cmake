@@ -1,0 +1,31 @@
+# Helpers shared by every target of the project.
+
+set(QUENLOR_WARNINGS -Wall -Wextra)
+
+if(QUENLOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quenlor_library(NAME DIR [DEPS ...]): a library of every .cpp directly in DIR.
+# A folder without sources yet gives an interface library, so that the
+# targets that depend on it need not change when its first file arrives.
+function(quenlor_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_compile_options(${name} PRIVATE ${QUENLOR_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# Numeric code: results are pinned to single-precision arithmetic in the
+# order written, so no fused multiply-add and no fast-math reassociation.
+function(quenlor_exact_float target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()

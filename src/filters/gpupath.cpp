@@ -1,0 +1,6 @@
+#include "filters/gpupath.h"
+
+std::atomic<bool> gpuEnabled{false};
+std::atomic<bool> openClAvailable{false};
+std::atomic<bool> gpuDeviceReady{false};
+std::atomic<StandardFilterGpuPath*> openClFilter{nullptr};

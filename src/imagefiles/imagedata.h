@@ -1,0 +1,65 @@
+// The image holder: a toolkit image paired with a FreeImage bitmap, and the
+// functions that load and save image files through it.
+//
+// The toolkit image (top row first) is what the program shows and edits; the
+// bitmap (bottom row first) is what FreeImage reads and writes, and it keeps
+// the metadata of the file it came from. Every copy between the two flips
+// the rows. Paths are narrow strings in the local multibyte encoding.
+#pragma once
+
+#include <memory>
+
+#include "imagefiles/freeimage.h"
+
+class wxImage;
+
+class ImageData {
+ public:
+  ImageData() = default;
+  ~ImageData() { Clear(); }
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+
+  // Releases the image and the bitmap; the holder is empty afterwards.
+  void Clear();
+
+  wxImage* GetImage() const { return image_; }
+  FIBITMAP* GetBitmap() const { return bitmap_; }
+
+  // Only on an empty holder. Takes ownership of bitmap; the image becomes a
+  // copy of its pixels.
+  void SetBitmap(FIBITMAP* bitmap);
+  // Only on an empty holder. The image becomes a deep copy of the argument,
+  // which stays with the caller; the bitmap a 24-bit copy of its pixels.
+  void SetImage(const wxImage* image);
+
+ private:
+  wxImage* image_ = nullptr;
+  FIBITMAP* bitmap_ = nullptr;
+};
+
+// A new holder for the file: FreeImage first, the toolkit's readers as
+// fallback. When neither can read the file, the holder's image is not valid
+// (wxImage::IsOk() is false). Null only when memory runs out.
+std::unique_ptr<ImageData> LoadImageFile(const char* path);
+
+// Writes the holder's toolkit image to path, with the program's metadata
+// tags when FreeImage writes it, else through the toolkit's writer chosen by
+// the file extension. quality is the JPEG quality 1..100.
+bool SaveImageFile(ImageData* holder, const char* path, int quality);
+
+// FreeImage load with type detection by content, then by file name.
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags);
+// FreeImage save with the type taken from the file name.
+bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags);
+// Attaches the program's text tags to bitmap.
+void WriteImageMetadata(FIBITMAP* bitmap);
+// FreeImage output-message handler that does nothing.
+void IgnoreFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message);
+
+// A new toolkit image with the bitmap's pixels; unloads the bitmap when
+// asked (also on failure). Null only when the image cannot be allocated.
+wxImage* FreeImageToWxImage(FIBITMAP* bitmap, bool unloadBitmap);
+// A new 24-bit bitmap with the image's pixels; deletes the image when asked
+// (also on failure). Null when FreeImage cannot allocate the bitmap.
+FIBITMAP* WxImageToFreeImage(wxImage* image, bool deleteImage);
