@@ -1,0 +1,19 @@
+// Runs a program with an argument vector (no shell) and collects its output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the program could not be run or was killed
+  std::string output;  // stdout and stderr, interleaved
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+// quenlor-cli of this build.
+ProcessResult RunCli(const std::vector<std::string>& arguments);
+
+}  // namespace testsupport
