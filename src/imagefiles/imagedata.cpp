@@ -1,0 +1,213 @@
+#include "imagefiles/imagedata.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include "imagefiles/pixelcopy.h"
+#include "imagefiles/safefile.h"
+
+namespace {
+
+struct BitmapDeleter {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+struct MemoryDeleter {
+  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+using MemoryPtr = std::unique_ptr<FIMEMORY, MemoryDeleter>;
+
+// Only regular files are opened: a folder reads as an error, and a FIFO or
+// a device named like an image would block or never end.
+bool IsRegularFile(const char* path) {
+  struct stat info;
+  return path != nullptr && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The toolkit reads and writes through streams on files opened here, so
+// that the path's bytes reach the file system unchanged, whatever the
+// locale or the toolkit's file-name encoding make of non-ASCII names.
+wxImage LoadWithToolkit(const char* path) {
+  wxImage image;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return image;
+  wxFFileInputStream stream(file);  // closes the file
+  wxLogNull quiet;
+  image.LoadFile(stream, wxBITMAP_TYPE_ANY);
+  return image;
+}
+
+std::string LowerCase(const char* text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// The toolkit writer for a file name, by its lower-cased ending.
+bool ToolkitTypeForName(const char* path, wxBitmapType* type) {
+  static const struct {
+    const char* ending;
+    wxBitmapType type;
+  } kWriters[] = {
+      {".jpg", wxBITMAP_TYPE_JPEG}, {".png", wxBITMAP_TYPE_PNG}, {".bmp", wxBITMAP_TYPE_BMP},
+      {".pnm", wxBITMAP_TYPE_PNM},  {".tiff", wxBITMAP_TYPE_TIF}, {".pcx", wxBITMAP_TYPE_PCX},
+      {".xpm", wxBITMAP_TYPE_XPM},
+  };
+  const std::string lower = LowerCase(path);
+  for (const auto& writer : kWriters) {
+    if (EndsWith(lower, writer.ending)) {
+      *type = writer.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
+  wxBitmapType type;
+  if (!ToolkitTypeForName(path, &type)) return false;
+  wxLogNull quiet;
+  if (type == wxBITMAP_TYPE_JPEG) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+  wxMemoryOutputStream encoded;
+  if (!image.SaveFile(encoded, type)) return false;
+  const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+  return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
+}
+
+// FreeImage's save flags for a quality. For JPEG they are the quality; the
+// JPEG 2000 writers read them as a compression ratio, where 90 would mean
+// 90:1, so those get FreeImage's default.
+int SaveFlagsForQuality(FREE_IMAGE_FORMAT format, int quality) {
+  if (format == FIF_J2K || format == FIF_JP2) return 0;
+  return quality;
+}
+
+// A 32-bit bitmap for a format that takes 24 bits but not 32 (JPEG): the
+// alpha that the format cannot hold is dropped instead of refusing to save.
+BitmapPtr WithoutAlphaFor(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap) {
+  if (format == FIF_UNKNOWN || FreeImage_GetBPP(bitmap) != 32 ||
+      !FreeImage_FIFSupportsWriting(format) || FreeImage_FIFSupportsExportBPP(format, 32) ||
+      !FreeImage_FIFSupportsExportBPP(format, 24)) {
+    return nullptr;
+  }
+  BitmapPtr converted(FreeImage_ConvertTo24Bits(bitmap));
+  if (converted) FreeImage_CloneMetadata(converted.get(), bitmap);
+  return converted;
+}
+
+}  // namespace
+
+void ImageData::Clear() {
+  delete image_;
+  image_ = nullptr;
+  if (bitmap_ != nullptr) FreeImage_Unload(bitmap_);
+  bitmap_ = nullptr;
+}
+
+void ImageData::SetBitmap(FIBITMAP* bitmap) {
+  if (bitmap == nullptr) return;
+  // Palettised, greyscale, 16-bit and floating-point bitmaps become 24-bit
+  // here, so that edits can always be written back before saving.
+  FIBITMAP* standard = ToStandardRgbBitmap(bitmap);
+  if (standard != bitmap) FreeImage_Unload(bitmap);
+  if (standard == nullptr) return;
+  image_ = FreeImageToWxImage(standard, false);
+  if (image_ == nullptr) {
+    FreeImage_Unload(standard);
+    return;
+  }
+  bitmap_ = standard;
+}
+
+void ImageData::SetImage(const wxImage* image) {
+  image_ = new (std::nothrow) wxImage;
+  if (image_ == nullptr || image == nullptr || !image->IsOk()) return;
+  *image_ = image->Copy();  // a deep copy: the caller's image shares nothing
+  bitmap_ = WxImageToFreeImage(image_, false);
+}
+
+std::unique_ptr<ImageData> LoadImageFile(const char* path) {
+  std::unique_ptr<ImageData> holder(new (std::nothrow) ImageData);
+  if (!holder) return nullptr;
+  FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
+
+  if (FIBITMAP* bitmap = LoadFreeImageBitmap(path, 0)) {
+    holder->SetBitmap(bitmap);
+    if (holder->GetImage() == nullptr) return nullptr;
+    return holder;
+  }
+  const wxImage loaded = IsRegularFile(path) ? LoadWithToolkit(path) : wxImage();
+  holder->SetImage(&loaded);
+  if (holder->GetImage() == nullptr) return nullptr;
+  return holder;
+}
+
+bool SaveImageFile(ImageData* holder, const char* path, int quality) {
+  if (holder == nullptr || path == nullptr || holder->GetImage() == nullptr ||
+      !holder->GetImage()->IsOk()) {
+    return false;
+  }
+  wxImage& image = *holder->GetImage();
+  FIBITMAP* bitmap = holder->GetBitmap();
+  BitmapPtr resized;
+  if (bitmap != nullptr && !CopyImageIntoBitmap(image, bitmap)) {
+    // The image no longer matches the bitmap (a new size): save a fresh
+    // bitmap of the image that carries the loaded file's metadata.
+    resized.reset(WxImageToFreeImage(&image, false));
+    if (resized) FreeImage_CloneMetadata(resized.get(), bitmap);
+    bitmap = resized.get();
+  }
+  if (bitmap != nullptr) {
+    WriteImageMetadata(bitmap);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
+    const int flags = SaveFlagsForQuality(format, quality);
+    if (SaveFreeImageBitmap(bitmap, path, flags)) return true;
+    BitmapPtr opaque = WithoutAlphaFor(format, bitmap);
+    if (opaque && SaveFreeImageBitmap(opaque.get(), path, flags)) return true;
+  }
+  return SaveWithToolkit(image, path, quality);
+}
+
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
+  if (!IsRegularFile(path)) return nullptr;
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  return FreeImage_Load(format, path, flags);
+}
+
+bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
+  if (bitmap == nullptr || path == nullptr) return false;
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
+  if (format == FIF_UNKNOWN) return false;
+  if (!FreeImage_FIFSupportsWriting(format) ||
+      !FreeImage_FIFSupportsExportBPP(format, FreeImage_GetBPP(bitmap))) {
+    return false;
+  }
+  // Encoded in memory first, so that the file is only touched once the
+  // whole image has been encoded, and every byte's write is checked.
+  MemoryPtr memory(FreeImage_OpenMemory());
+  if (!memory || !FreeImage_SaveToMemory(format, bitmap, memory.get(), flags)) return false;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!FreeImage_AcquireMemory(memory.get(), &data, &size)) return false;
+  return WriteBytesAtomically(path, data, size);
+}

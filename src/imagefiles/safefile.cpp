@@ -1,0 +1,156 @@
+#include "imagefiles/safefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+// Closes a descriptor once; reports whether the close succeeded, since a
+// failed close can be the first sign of a lost write.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string FollowSymlink(const std::string& target) {
+  struct stat info;
+  if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+  char resolved[PATH_MAX];
+  if (::realpath(target.c_str(), resolved) != nullptr) return resolved;
+  return target;  // a dangling link: the rename replaces the link itself
+}
+
+struct SplitPath {
+  std::string folder;     // with its trailing '/', or empty for the working directory
+  std::string stem;       // file name without extension
+  std::string extension;  // with its dot, or empty
+};
+
+SplitPath Split(const std::string& path) {
+  SplitPath parts;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  parts.folder = path.substr(0, nameStart);
+  const std::string name = path.substr(nameStart);
+  const std::size_t dot = name.rfind('.');
+  // A leading dot marks a hidden file, not an extension.
+  if (dot != std::string::npos && dot > 0) {
+    parts.stem = name.substr(0, dot);
+    parts.extension = name.substr(dot);
+  } else {
+    parts.stem = name;
+  }
+  return parts;
+}
+
+std::string RandomTag() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device device;
+  const unsigned value = device() ^ (static_cast<unsigned>(::getpid()) << 16) ^ counter++;
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tag;
+  unsigned rest = value;
+  for (int i = 0; i < 6; ++i) {
+    tag += digits[rest % 36];
+    rest /= 36;
+  }
+  return tag;
+}
+
+// Creates the temporary file exclusively, so that nothing already there is
+// ever overwritten. Mode 0666 lets the umask decide, as for any new file.
+int CreateTemporary(const SplitPath& parts, std::string* tempPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tempPath = parts.folder + "." + parts.stem + ".tmp-" + RandomTag() + parts.extension;
+    const int fd = ::open(tempPath->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced (some
+// network file systems) does not undo a write that has already succeeded.
+void SyncFolder(const std::string& folder) {
+  const std::string name = folder.empty() ? "." : folder;
+  FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& target,
+                         const std::function<bool(const std::string& tempPath)>& writer) {
+  if (target.empty() || target.back() == '/') return false;
+  const std::string finalPath = FollowSymlink(target);
+  const SplitPath parts = Split(finalPath);
+
+  std::string tempPath;
+  FileDescriptor temp(CreateTemporary(parts, &tempPath));
+  if (!temp.valid()) return false;
+
+  bool ok = writer(tempPath);
+  // The writer may have written through its own descriptor; this one names
+  // the same file, so the sync below covers everything it wrote.
+  ok = ok && ::fsync(temp.get()) == 0;
+  struct stat previous;
+  if (ok && ::stat(finalPath.c_str(), &previous) == 0) {
+    if (!S_ISREG(previous.st_mode)) ok = false;  // never replace a folder or device
+    else ::fchmod(temp.get(), previous.st_mode & 07777);
+  }
+  ok = temp.Close() && ok;
+  ok = ok && ::rename(tempPath.c_str(), finalPath.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  SyncFolder(parts.folder);
+  return true;
+}
+
+bool WriteBytesAtomically(const std::string& target, const void* data, std::size_t size) {
+  return WriteFileAtomically(target, [data, size](const std::string& tempPath) {
+    FileDescriptor fd(::open(tempPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    const bool written = WriteAll(fd.get(), static_cast<const unsigned char*>(data), size);
+    return fd.Close() && written;
+  });
+}
+
+bool WriteTextFileAtomically(const std::string& target, const std::string& text) {
+  return WriteBytesAtomically(target, text.data(), text.size());
+}

@@ -1,0 +1,30 @@
+// Writing files so that a failed write never costs the user a file.
+//
+// Every function here writes into a new temporary file in the target's own
+// folder and renames it over the target only after the whole write has
+// succeeded and reached the disk (fsync). On any failure the temporary file
+// is removed and the previous file, if any, is left exactly as it was. The
+// rename is atomic on one file system, so a reader sees either the old file
+// or the complete new one, never a mixture.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Creates a temporary file next to target and calls writer with its path.
+// The temporary name keeps target's extension, since image writers choose
+// the format from the name. writer must return true only when it wrote the
+// whole file and saw no error. A symbolic link as target is followed: the
+// file it points to is replaced and the link stays. The new file gets the
+// permissions of the file it replaces, or the usual ones (umask) for a new
+// file. Returns false, with the previous file untouched, when the temporary
+// file cannot be made, writer fails, or flushing or renaming fails.
+bool WriteFileAtomically(const std::string& target,
+                         const std::function<bool(const std::string& tempPath)>& writer);
+
+// Writes size bytes as the complete new content of target (see above).
+bool WriteBytesAtomically(const std::string& target, const void* data, std::size_t size);
+
+// Writes text as the complete new content of target (see above).
+bool WriteTextFileAtomically(const std::string& target, const std::string& text);
