@@ -1,0 +1,53 @@
+#include "filters/ui/workerstarter.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long one pass sleeps when nothing is happening. The worker's
+// hand-overs wake it at once; this bounds the delay of progress updates,
+// timers and repaints.
+constexpr std::chrono::milliseconds kIdlePass{15};
+
+bool StartThread(wxThread& worker) {
+  if (worker.Create() != wxTHREAD_NO_ERROR) return false;
+  // A created thread whose Run() failed must not be waited for: Wait() on
+  // a thread that never ran does not return.
+  return worker.Run() == wxTHREAD_NO_ERROR;
+}
+
+}  // namespace
+
+WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetup& setup) {
+  WorkerRun run;
+  const int maximum = std::max(1, setup.maximum);
+  HandOverQueue& handOvers = link.HandOvers();
+  {
+    wxProgressDialog dialog(setup.title, setup.message, maximum, setup.parent, setup.style);
+    wxWindowDisabler disabler(&dialog);
+
+    run.started = StartThread(worker);
+    if (run.started) {
+      while (worker.IsAlive()) {
+        if (wxTheApp != nullptr) wxTheApp->Yield(true);
+        handOvers.RunPending();
+        const int value = std::clamp(link.Percent(), 0, maximum - 1);
+        if (!dialog.Update(value, wxEmptyString) || dialog.WasCancelled()) {
+          run.cancelled = true;
+          link.RequestAbort();
+        }
+        handOvers.WaitForTask(kIdlePass);
+      }
+      // Rows and messages posted just before the end still belong to this
+      // run: the caller reads the grid as soon as we return.
+      handOvers.RunPending();
+      worker.Wait();
+    }
+  }
+  handOvers.Close();
+  return run;
+}
