@@ -115,18 +115,18 @@ FloatPlane SharpenFilter::UnsharpMask(const float* plane, unsigned width, unsign
                                       unsigned amount, int radius) const {
   if (!plane || width > static_cast<unsigned>(INT_MAX) || height > static_cast<unsigned>(INT_MAX))
     return nullptr;
-  const FloatPlane mean =
-      LocalMean(plane, static_cast<int>(width), static_cast<int>(height), radius);
-  if (!mean) return nullptr;
-  const std::size_t count = PixelCount(width, height);
-  FloatPlane result = AllocatePlane(count);
+  // The mean plane becomes the result: each pixel reads its mean before
+  // overwriting it, and the image needs one large allocation less.
+  FloatPlane result = LocalMean(plane, static_cast<int>(width), static_cast<int>(height), radius);
   if (!result) return nullptr;
+  const std::size_t count = PixelCount(width, height);
   const float strength = 0.01f * static_cast<float>(amount);
   const long long n = static_cast<long long>(count);
 #pragma omp parallel for schedule(static) if (count >= kParallelPixels)
   for (long long i = 0; i < n; ++i) {
     const float v = plane[i];
-    result[i] = v + 2.5f * ((v - mean[i]) * strength);
+    const float mean = result[i];
+    result[i] = v + 2.5f * ((v - mean) * strength);
   }
   return result;
 }
