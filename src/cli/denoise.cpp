@@ -1,0 +1,135 @@
+#include "cli/denoise.h"
+
+#include <wx/image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "cli/terminalprogress.h"
+#include "filters/postfilterchain.h"
+#include "filters/standardfilter.h"
+#include "imagefiles/imagedata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Fail(const std::string& message) { std::fprintf(stderr, "quenlor-cli: %s\n", message.c_str()); }
+
+// A readable regular file, or an error line.
+bool CheckReadable(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) {
+    Fail("cannot read " + path + ": no such file");
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    Fail("cannot read " + path + ": not a file");
+    return false;
+  }
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) {
+    Fail("cannot read " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+bool CheckOutput(const CliOptions& options) {
+  for (const std::string& input : options.inputs) {
+    if (SamePath(input, options.output)) {
+      Fail("the output " + options.output + " is an input file; choose another name");
+      return false;
+    }
+  }
+  std::error_code error;
+  if (fs::is_directory(options.output, error)) {
+    Fail("cannot write " + options.output + ": it is a directory");
+    return false;
+  }
+  fs::path folder = fs::path(options.output).parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(folder, error)) {
+    Fail("cannot write " + options.output + ": no folder " + folder.string());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ImageData> LoadInput(const std::string& path) {
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  if (!holder) {
+    Fail("out of memory while loading " + path);
+    return nullptr;
+  }
+  if (holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) {
+    Fail("cannot read " + path + ": not an image file in a format that can be read");
+    return nullptr;
+  }
+  return holder;
+}
+
+// The chosen filter on the holder's pixels; null with an error line on failure.
+RgbBuffer Filter(const CliOptions& options, const wxImage& image, ProgressReporter& reporter) {
+  const unsigned width = image.GetWidth();
+  const unsigned height = image.GetHeight();
+  const FilterSettings& settings = options.settings;
+  switch (options.filter) {
+    case FilterType::Standard: {
+      RgbBuffer filtered = StandardFilter::Apply(image.GetData(), width, height, true, &reporter,
+                                                 settings);
+      return ApplyPostFilterChain(std::move(filtered), width, height,
+                                  PostFilterChainMode::SharpenFirst, settings);
+    }
+    default:
+      Fail("this filter is not available yet");
+      return nullptr;
+  }
+}
+
+bool Save(ImageData& holder, const CliOptions& options) {
+  if (!SaveImageFile(&holder, options.output.c_str(), options.quality)) {
+    Fail("cannot write " + options.output +
+         ": the folder is not writable, the disk is full, or the extension names no format "
+         "that can be written");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunDenoise(const CliOptions& options) {
+  for (const std::string& input : options.inputs) {
+    if (!CheckReadable(input)) return 1;
+  }
+  if (!CheckOutput(options)) return 1;
+
+  std::unique_ptr<ImageData> holder = LoadInput(options.inputs.front());
+  if (!holder) return 1;
+  wxImage& image = *holder->GetImage();
+
+  TerminalProgressSink sink("Filtering", options.quiet);
+  ProgressReporter reporter(&sink);
+  RgbBuffer result = Filter(options, image, reporter);
+  sink.Finish();
+  if (!result) {
+    if (options.filter == FilterType::Standard) Fail("out of memory while filtering");
+    return 1;
+  }
+  std::memcpy(image.GetData(), result.get(), PixelCount(image.GetWidth(), image.GetHeight()) * 3);
+  if (!Save(*holder, options)) return 1;
+  if (!options.quiet) std::fprintf(stderr, "Wrote %s\n", options.output.c_str());
+  return 0;
+}

@@ -1,0 +1,138 @@
+// quenlor-cli, run as a separate process the way a user runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "filters/colorspace.h"
+#include "imagefiles/imagedata.h"
+#include "support/runprocess.h"
+#include "support/testsupport.h"
+
+#include <wx/image.h>
+
+namespace fs = std::filesystem;
+using testsupport::RgbImage;
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+// Writes an image through the image holder (the format follows the name).
+void WriteImage(const RgbImage& image, const std::string& path) {
+  wxImage toolkit(image.width, image.height, false);
+  std::copy(image.pixels.begin(), image.pixels.end(), toolkit.GetData());
+  ImageData holder;
+  holder.SetImage(&toolkit);
+  ASSERT_TRUE(SaveImageFile(&holder, path.c_str(), 95)) << path;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clean_ = testsupport::Crop(testsupport::LoadRgb(testsupport::FlowerPhotoPath()), 700, 400, 256, 256);
+    ASSERT_EQ(clean_.width, 256u);
+    noisy_ = testsupport::AddGaussianNoise(clean_, 15.0);
+    input_ = dir_.File("noisy.png");
+    WriteImage(noisy_, input_);
+  }
+
+  TempDir dir_;
+  RgbImage clean_;
+  RgbImage noisy_;
+  std::string input_;
+};
+
+TEST_F(CliTest, DenoisesANoisyPhotographWithTheDefaults) {
+  const std::string output = dir_.File("clean.png");
+  const auto run = RunCli({"--quiet", input_, output});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const RgbImage result = testsupport::LoadRgb(output);
+  ASSERT_EQ(result.width, clean_.width);
+  const double before = testsupport::Psnr(clean_, noisy_);
+  const double after = testsupport::Psnr(clean_, result);
+  EXPECT_GT(after, before + 3.0) << "before " << before << " dB, after " << after << " dB";
+}
+
+TEST_F(CliTest, OptionsReachTheFilter) {
+  // Reduction 0 leaves every detail: only the colour conversion's rounding
+  // remains, so the output is almost the input.
+  const std::string output = dir_.File("same.png");
+  const auto run = RunCli({"--quiet", "--reduction", "0", input_, output});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_GT(testsupport::Psnr(noisy_, testsupport::LoadRgb(output)), 45.0);
+
+  // Brightness 150 with everything else neutral makes the image brighter.
+  const std::string brighter = dir_.File("brighter.png");
+  ASSERT_EQ(RunCli({"--quiet", "--reduction", "0", "--brightness", "150", input_, brighter}).exitCode, 0);
+  const RgbImage bright = testsupport::LoadRgb(brighter);
+  double sumIn = 0, sumOut = 0;
+  for (std::size_t i = 0; i < noisy_.pixels.size(); ++i) {
+    sumIn += noisy_.pixels[i];
+    sumOut += bright.pixels[i];
+  }
+  EXPECT_GT(sumOut, sumIn * 1.2);
+}
+
+TEST_F(CliTest, ProgressGoesToStderrAsPlainLinesWhenNotATerminal) {
+  const auto run = RunCli({input_, dir_.File("out.png")});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Filtering: 0 %"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Filtering: 100 %"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Wrote "), std::string::npos);
+}
+
+TEST_F(CliTest, HelpListsTheDefaultsAndTheNoiseRule) {
+  const auto run = RunCli({"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* text : {"--noise", "15", "--reduction", "80", "--quality", "90", "--sharpen",
+                           "--noise-high", "--reduction-cb", "sigma"}) {
+    EXPECT_NE(run.output.find(text), std::string::npos) << text;
+  }
+}
+
+struct BadCall {
+  const char* name;
+  std::vector<std::string> arguments;  // "IN" is the valid input, "DIR" the temp folder
+  const char* message;                 // part of the error line
+};
+
+TEST_F(CliTest, BadCallsGiveOneClearLineAndWriteNothing) {
+  const std::string out = dir_.File("out.png");
+  const std::vector<BadCall> cases = {
+      {"missing input", {"DIR/none.png", "OUT"}, "no such file"},
+      {"directory as input", {"DIR", "OUT"}, "not a file"},
+      {"not an image", {"DIR/text.png", "OUT"}, "cannot read"},
+      {"output equals input", {"IN", "IN"}, "is an input file"},
+      {"noise out of range", {"--noise", "101", "IN", "OUT"}, "101"},
+      {"negative reduction", {"--reduction=-1", "IN", "OUT"}, "-1"},
+      {"quality out of range", {"--quality", "0", "IN", "OUT"}, "quality"},
+      {"unknown filter", {"--filter", "magic", "IN", "OUT"}, "magic"},
+      {"missing output", {"IN"}, "FILES"},
+      {"output folder missing", {"IN", "DIR/nowhere/out.png"}, "no folder"},
+      {"output is a directory", {"IN", "DIR"}, "directory"},
+      {"unknown output format", {"IN", "DIR/out.unknownformat"}, "cannot write"},
+  };
+  {
+    std::ofstream text(dir_.File("text.png"));
+    text << "this is not an image";
+  }
+  for (const BadCall& bad : cases) {
+    std::vector<std::string> arguments{"--quiet"};
+    for (std::string argument : bad.arguments) {
+      if (argument == "IN") argument = input_;
+      if (argument == "OUT") argument = out;
+      if (argument.rfind("DIR", 0) == 0) argument = dir_.path() + argument.substr(3);
+      arguments.push_back(argument);
+    }
+    const auto run = RunCli(arguments);
+    EXPECT_NE(run.exitCode, 0) << bad.name;
+    EXPECT_NE(run.output.find(bad.message), std::string::npos) << bad.name << ": " << run.output;
+    EXPECT_FALSE(fs::exists(out)) << bad.name;
+    EXPECT_FALSE(fs::exists(dir_.File("out.unknownformat"))) << bad.name;
+  }
+  // The input was never touched.
+  EXPECT_EQ(testsupport::LoadRgb(input_).pixels, noisy_.pixels);
+}
+
+}  // namespace
