@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <wx/image.h>
@@ -13,6 +14,7 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "imagefiles/metadataaside.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
 
@@ -92,20 +94,23 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
   return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
 }
 
-// FreeImage's save flags for a quality. For JPEG they are the quality; the
+// FreeImage's save flags for a quality. For JPEG they are the quality. The
 // JPEG 2000 writers read them as a compression ratio, where 90 would mean
-// 90:1, so those get FreeImage's default.
+// 90:1, so those get FreeImage's default. For TIFF the lowest bit asks for
+// CMYK, which turns a 32-bit bitmap's colours into ink values: never set it.
 int SaveFlagsForQuality(FREE_IMAGE_FORMAT format, int quality) {
   if (format == FIF_J2K || format == FIF_JP2) return 0;
+  if (format == FIF_TIFF) return quality & ~TIFF_CMYK;
   return quality;
 }
 
-// A 32-bit bitmap for a format that takes 24 bits but not 32 (JPEG): the
-// alpha that the format cannot hold is dropped instead of refusing to save.
+// A 24-bit copy, with the metadata, of a 32-bit bitmap that the format's
+// writer refused: FreeImage's JPEG writer announces 32 bits but takes them
+// only as CMYK. The alpha that such a format cannot hold is dropped, rather
+// than refusing to save. Null when that does not apply.
 BitmapPtr WithoutAlphaFor(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap) {
   if (format == FIF_UNKNOWN || FreeImage_GetBPP(bitmap) != 32 ||
-      !FreeImage_FIFSupportsWriting(format) || FreeImage_FIFSupportsExportBPP(format, 32) ||
-      !FreeImage_FIFSupportsExportBPP(format, 24)) {
+      !FreeImage_FIFSupportsWriting(format) || !FreeImage_FIFSupportsExportBPP(format, 24)) {
     return nullptr;
   }
   BitmapPtr converted(FreeImage_ConvertTo24Bits(bitmap));
@@ -191,6 +196,9 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  // FreeImage and the toolkit share libtiff, whose messages go to the
+  // toolkit's log once its TIFF handler exists: silence them here as well.
+  wxLogNull quiet;
   return FreeImage_Load(format, path, flags);
 }
 
@@ -202,9 +210,16 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
       !FreeImage_FIFSupportsExportBPP(format, FreeImage_GetBPP(bitmap))) {
     return false;
   }
+  // FreeImage's TIFF writer hands libtiff the IPTC block's length in 4-byte
+  // units where libtiff counts bytes, so only a quarter of the block is
+  // written, and readers of the cut records run past its end. A TIFF gets no
+  // IPTC block; the bitmap keeps its tags.
+  std::optional<MetadataModelSetAside> iptcLeftOut;
+  if (format == FIF_TIFF) iptcLeftOut.emplace(bitmap, FIMD_IPTC);
   // Encoded in memory first, so that the file is only touched once the
   // whole image has been encoded, and every byte's write is checked.
   MemoryPtr memory(FreeImage_OpenMemory());
+  wxLogNull quiet;  // libtiff's messages (see LoadFreeImageBitmap)
   if (!memory || !FreeImage_SaveToMemory(format, bitmap, memory.get(), flags)) return false;
   BYTE* data = nullptr;
   DWORD size = 0;

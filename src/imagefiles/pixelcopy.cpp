@@ -41,9 +41,12 @@ FIBITMAP* ConvertTo24Bits(FIBITMAP* bitmap) {
       return converted;
     }
     default: {
-      // Greyscale integer, float, double and complex planes: scaled into
-      // 8 bits first, then spread to three channels.
-      FIBITMAP* grey = FreeImage_ConvertToStandardType(bitmap, TRUE);
+      // 16-bit greyscale keeps its high byte, like 16-bit colour. Other
+      // integer, float, double and complex planes have no fixed white, so
+      // their range is stretched over 8 bits. Then spread to three channels.
+      FIBITMAP* grey = FreeImage_GetImageType(bitmap) == FIT_UINT16
+                           ? FreeImage_ConvertTo8Bits(bitmap)
+                           : FreeImage_ConvertToStandardType(bitmap, TRUE);
       if (grey == nullptr) return nullptr;
       FIBITMAP* converted = FreeImage_ConvertTo24Bits(grey);
       FreeImage_Unload(grey);

@@ -123,7 +123,12 @@ bool WriteFileAtomically(const std::string& target,
   FileDescriptor temp(CreateTemporary(parts, &tempPath));
   if (!temp.valid()) return false;
 
-  bool ok = writer(tempPath);
+  bool ok = false;
+  try {
+    ok = writer(tempPath);
+  } catch (...) {
+    ok = false;  // no exception leaves the file layer; the temporary goes
+  }
   // The writer may have written through its own descriptor; this one names
   // the same file, so the sync below covers everything it wrote.
   ok = ok && ::fsync(temp.get()) == 0;

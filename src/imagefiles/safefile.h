@@ -15,11 +15,12 @@
 // Creates a temporary file next to target and calls writer with its path.
 // The temporary name keeps target's extension, since image writers choose
 // the format from the name. writer must return true only when it wrote the
-// whole file and saw no error. A symbolic link as target is followed: the
-// file it points to is replaced and the link stays. The new file gets the
-// permissions of the file it replaces, or the usual ones (umask) for a new
-// file. Returns false, with the previous file untouched, when the temporary
-// file cannot be made, writer fails, or flushing or renaming fails.
+// whole file and saw no error; an exception from it counts as a failure. A
+// symbolic link as target is followed: the file it points to is replaced
+// and the link stays. The new file gets the permissions of the file it
+// replaces, or the usual ones (umask) for a new file. Returns false, with
+// the previous file untouched and no temporary left, when the temporary
+// file cannot be made, writer fails, or syncing or renaming fails.
 bool WriteFileAtomically(const std::string& target,
                          const std::function<bool(const std::string& tempPath)>& writer);
 
