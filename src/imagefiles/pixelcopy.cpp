@@ -12,6 +12,25 @@ namespace {
 
 unsigned BytesPerPixel(FIBITMAP* bitmap) { return FreeImage_GetBPP(bitmap) / 8; }
 
+// One row each way; the pixel step is a constant so the loops stay tight.
+template <unsigned kStep>
+void BitmapRowToImage(const BYTE* from, unsigned char* to, unsigned width) {
+  for (unsigned x = 0; x < width; ++x, from += kStep, to += 3) {
+    to[0] = from[FI_RGBA_RED];
+    to[1] = from[FI_RGBA_GREEN];
+    to[2] = from[FI_RGBA_BLUE];
+  }
+}
+
+template <unsigned kStep>
+void ImageRowToBitmap(const unsigned char* from, BYTE* to, unsigned width) {
+  for (unsigned x = 0; x < width; ++x, from += 3, to += kStep) {
+    to[FI_RGBA_RED] = from[0];
+    to[FI_RGBA_GREEN] = from[1];
+    to[FI_RGBA_BLUE] = from[2];
+  }
+}
+
 // Floating-point RGB(A) needs a tone mapping to fit 8 bits per channel.
 FIBITMAP* ToneMapToStandard(FIBITMAP* bitmap) {
   FIBITMAP* rgbf = bitmap;
@@ -85,15 +104,15 @@ bool CopyImageIntoBitmap(const wxImage& image, FIBITMAP* bitmap) {
   const unsigned width = static_cast<unsigned>(image.GetWidth());
   const unsigned height = static_cast<unsigned>(image.GetHeight());
   if (FreeImage_GetWidth(bitmap) != width || FreeImage_GetHeight(bitmap) != height) return false;
-  const unsigned step = BytesPerPixel(bitmap);
+  const bool withAlpha = BytesPerPixel(bitmap) == 4;
   const unsigned char* source = image.GetData();
   for (unsigned y = 0; y < height; ++y) {
     const unsigned char* from = source + static_cast<std::size_t>(y) * width * 3;
     BYTE* to = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - y));
-    for (unsigned x = 0; x < width; ++x, from += 3, to += step) {
-      to[FI_RGBA_RED] = from[0];
-      to[FI_RGBA_GREEN] = from[1];
-      to[FI_RGBA_BLUE] = from[2];
+    if (withAlpha) {
+      ImageRowToBitmap<4>(from, to, width);
+    } else {
+      ImageRowToBitmap<3>(from, to, width);
     }
   }
   return true;
@@ -111,15 +130,15 @@ wxImage* FreeImageToWxImage(FIBITMAP* bitmap, bool unloadBitmap) {
       image = nullptr;
     }
     if (image != nullptr) {
-      const unsigned step = BytesPerPixel(standard);
+      const bool withAlpha = BytesPerPixel(standard) == 4;
       unsigned char* target = image->GetData();
       for (unsigned y = 0; y < height; ++y) {
         const BYTE* from = FreeImage_GetScanLine(standard, static_cast<int>(height - 1 - y));
         unsigned char* to = target + static_cast<std::size_t>(y) * width * 3;
-        for (unsigned x = 0; x < width; ++x, from += step, to += 3) {
-          to[0] = from[FI_RGBA_RED];
-          to[1] = from[FI_RGBA_GREEN];
-          to[2] = from[FI_RGBA_BLUE];
+        if (withAlpha) {
+          BitmapRowToImage<4>(from, to, width);
+        } else {
+          BitmapRowToImage<3>(from, to, width);
         }
       }
     }
