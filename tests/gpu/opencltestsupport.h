@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpu/errorlog.h"
+#include "gpu/openclfilter.h"
 #include "support/testsupport.h"
 
 namespace opencltest {
@@ -56,5 +57,20 @@ class ScopedWorkingDirectory {
   testsupport::TempDir directory_;
   std::string previous_;
 };
+
+// One OpenCL filter per test process with PoCL's first device selected and
+// the kernels built; null (with a test failure) when that is not possible.
+inline OpenCLFilter* ReadyPoclFilter() {
+  static OpenCLFilter* ready = [] {
+    EnsurePoclCacheDir();
+    ScopedWorkingDirectory directory;
+    static OpenCLFilter filter;
+    const bool done = filter.Initialize() && !filter.EnumerateDevices().empty() &&
+                      filter.SelectDevice(0) && filter.BuildKernels();
+    return done ? &filter : nullptr;
+  }();
+  EXPECT_NE(ready, nullptr) << "PoCL could not prepare its device";
+  return ready;
+}
 
 }  // namespace opencltest
