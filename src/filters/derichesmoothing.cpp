@@ -1,0 +1,176 @@
+#include "filters/derichesmoothing.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "filters/multiversion.h"
+
+struct DericheCoefficients {
+  double a0, a1, a2, a3, b1, b2, coefp, coefn;
+};
+
+namespace {
+
+// Lines filtered together; the recursion runs across them in SIMD registers.
+constexpr int kLanes = 16;
+
+// Coefficients of the order-0 recursive filter, computed in the same order
+// and precision as CImg's deriche() so that results match it bit for bit.
+DericheCoefficients SmoothingCoefficients(float sigma) {
+  const double nsigma = sigma;
+  const double nnsigma = nsigma < 0.1f ? 0.1f : nsigma;
+  const double alpha = 1.695f / nnsigma;
+  const double ema = std::exp(-alpha);
+  const double ema2 = std::exp(-2 * alpha);
+  const double k = (1 - ema) * (1 - ema) / (1 + 2 * alpha * ema - ema2);
+  DericheCoefficients c;
+  c.b1 = -2 * ema;
+  c.b2 = ema2;
+  c.a0 = k;
+  c.a1 = k * (alpha - 1) * ema;
+  c.a2 = k * (alpha + 1) * ema;
+  c.a3 = -k * ema2;
+  c.coefp = (c.a0 + c.a1) / (1 + c.b1 + c.b2);
+  c.coefn = (c.a2 + c.a3) / (1 + c.b1 + c.b2);
+  return c;
+}
+
+// Filters kLanes interleaved lines of n samples in place: sample m of lane l
+// is x[m * stride + l]. forward holds n * kLanes doubles of scratch.
+QUENLOR_MULTIVERSION void FilterLanes(float* x, std::size_t stride, int n, const DericheCoefficients& k,
+                 double* forward) {
+  double xp[kLanes], yp[kLanes], yb[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    xp[l] = x[l];
+    yb[l] = yp[l] = k.coefp * xp[l];
+  }
+  for (int m = 0; m < n; ++m) {
+    const float* in = x + m * stride;
+    double* out = forward + std::size_t(m) * kLanes;
+#pragma omp simd
+    for (int l = 0; l < kLanes; ++l) {
+      const double xc = in[l];
+      const double yc = k.a0 * xc + k.a1 * xp[l] - k.b1 * yp[l] - k.b2 * yb[l];
+      out[l] = yc;
+      xp[l] = xc;
+      yb[l] = yp[l];
+      yp[l] = yc;
+    }
+  }
+  double xn[kLanes], xa[kLanes], yn[kLanes], ya[kLanes];
+  const float* last = x + std::size_t(n - 1) * stride;
+  for (int l = 0; l < kLanes; ++l) {
+    xn[l] = xa[l] = last[l];
+    yn[l] = ya[l] = k.coefn * xn[l];
+  }
+  for (int m = n - 1; m >= 0; --m) {
+    float* io = x + m * stride;
+    const double* ahead = forward + std::size_t(m) * kLanes;
+#pragma omp simd
+    for (int l = 0; l < kLanes; ++l) {
+      const double xc = io[l];
+      const double yc = k.a2 * xn[l] + k.a3 * xa[l] - k.b1 * yn[l] - k.b2 * ya[l];
+      xa[l] = xn[l];
+      xn[l] = xc;
+      ya[l] = yn[l];
+      yn[l] = yc;
+      io[l] = static_cast<float>(ahead[l] + yc);
+    }
+  }
+}
+
+}  // namespace
+
+DericheSmoother::DericheSmoother(unsigned width, unsigned height, bool parallel)
+    : width_(width), height_(height), threads_(parallel ? std::max(1, omp_get_max_threads()) : 1) {
+  const std::size_t longest = std::max(width, height);
+  scratchPerThread_ = longest * kLanes * (sizeof(float) + sizeof(double));
+  scratch_.reset(new (std::nothrow) unsigned char[scratchPerThread_ * threads_]);
+}
+
+DericheSmoother::~DericheSmoother() = default;
+
+unsigned char* DericheSmoother::ThreadScratch(int thread) const {
+  return scratch_.get() + scratchPerThread_ * std::size_t(thread);
+}
+
+void DericheSmoother::Smooth(float* const* planes, int count, float sigma) {
+  if (!Ok() || count <= 0 || !(sigma >= 0.1f)) return;
+  const DericheCoefficients k = SmoothingCoefficients(sigma);
+  if (width_ > 1) SmoothAlongX(planes, count, k);
+  if (height_ > 1) SmoothAlongY(planes, count, k);
+}
+
+// Rows are gathered kLanes at a time into a transposed buffer, filtered there
+// and scattered back; missing rows of the last group are padded with zeros.
+void DericheSmoother::SmoothAlongX(float* const* planes, int count,
+                                   const DericheCoefficients& k) {
+  const std::size_t width = width_;
+  const long groups = (long(height_) + kLanes - 1) / kLanes;
+  const long tasks = groups * count;
+#pragma omp parallel num_threads(threads_)
+  {
+    unsigned char* scratch = ThreadScratch(omp_get_thread_num());
+    double* forward = reinterpret_cast<double*>(scratch);
+    float* lanes = reinterpret_cast<float*>(scratch + width * kLanes * sizeof(double));
+#pragma omp for schedule(static)
+    for (long task = 0; task < tasks; ++task) {
+      float* plane = planes[task / groups];
+      const unsigned firstRow = unsigned(task % groups) * kLanes;
+      const int rows = int(std::min<unsigned>(kLanes, height_ - firstRow));
+      for (int l = 0; l < kLanes; ++l) {
+        if (l < rows) {
+          const float* row = plane + (firstRow + l) * width;
+          for (std::size_t x = 0; x < width; ++x) lanes[x * kLanes + l] = row[x];
+        } else {
+          for (std::size_t x = 0; x < width; ++x) lanes[x * kLanes + l] = 0.0f;
+        }
+      }
+      FilterLanes(lanes, kLanes, int(width), k, forward);
+      for (int l = 0; l < rows; ++l) {
+        float* row = plane + (firstRow + l) * width;
+        for (std::size_t x = 0; x < width; ++x) row[x] = lanes[x * kLanes + l];
+      }
+    }
+  }
+}
+
+// Columns are filtered in place kLanes at a time, straight from the plane;
+// a last strip narrower than kLanes goes through a padded copy.
+void DericheSmoother::SmoothAlongY(float* const* planes, int count,
+                                   const DericheCoefficients& k) {
+  const std::size_t width = width_;
+  const std::size_t height = height_;
+  const long groups = (long(width_) + kLanes - 1) / kLanes;
+  const long tasks = groups * count;
+#pragma omp parallel num_threads(threads_)
+  {
+    unsigned char* scratch = ThreadScratch(omp_get_thread_num());
+    double* forward = reinterpret_cast<double*>(scratch);
+    float* lanes = reinterpret_cast<float*>(scratch + height * kLanes * sizeof(double));
+#pragma omp for schedule(static)
+    for (long task = 0; task < tasks; ++task) {
+      float* plane = planes[task / groups];
+      const std::size_t firstColumn = std::size_t(task % groups) * kLanes;
+      const std::size_t columns = std::min<std::size_t>(kLanes, width - firstColumn);
+      if (columns == kLanes) {
+        FilterLanes(plane + firstColumn, width, int(height), k, forward);
+        continue;
+      }
+      for (std::size_t y = 0; y < height; ++y) {
+        const float* row = plane + y * width + firstColumn;
+        float* lane = lanes + y * kLanes;
+        std::copy(row, row + columns, lane);
+        std::fill(lane + columns, lane + kLanes, 0.0f);
+      }
+      FilterLanes(lanes, kLanes, int(height), k, forward);
+      for (std::size_t y = 0; y < height; ++y) {
+        const float* lane = lanes + y * kLanes;
+        std::copy(lane, lane + columns, plane + y * width + firstColumn);
+      }
+    }
+  }
+}
