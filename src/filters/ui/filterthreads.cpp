@@ -1,0 +1,161 @@
+#include "filters/ui/filterthreads.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include <cstring>
+#include <new>
+
+#include "filters/filterjobs.h"
+
+namespace {
+
+// Hands each intermediate image of the Iterative Filter to the GUI thread
+// and waits until it has been shown. The pixels stay the filter's: the
+// toolkit image is made from them on the GUI thread while the worker waits,
+// so no toolkit object is shared between the threads.
+class HandOverPreviewSink : public IterativePreviewSink {
+ public:
+  HandOverPreviewSink(HandOverQueue& queue, const IntermediateImageViewer& viewer)
+      : queue_(queue), viewer_(viewer) {}
+
+  void ShowIntermediate(const std::uint8_t* rgb, unsigned width, unsigned height) override {
+    queue_.PostAndWait([this, rgb, width, height] {
+      wxImage image(static_cast<int>(width), static_cast<int>(height), false);
+      if (!image.IsOk()) return;
+      std::memcpy(image.GetData(), rgb, PixelCount(width, height) * 3);
+      viewer_(image);
+    });
+  }
+
+ private:
+  HandOverQueue& queue_;
+  const IntermediateImageViewer& viewer_;
+};
+
+// Runs the filter of type on source and delivers the result (or zeros)
+// into destination.
+bool FilterInto(FilterType type, const std::uint8_t* source, std::uint8_t* destination, int width, int height,
+                const FilterSettings& settings, ProgressReporter* reporter, IterativePreviewSink* preview = nullptr) {
+  if (width <= 0 || height <= 0) return false;
+  const unsigned w = static_cast<unsigned>(width);
+  const unsigned h = static_cast<unsigned>(height);
+  return DeliverInto(FilterAndAdjust(type, source, w, h, settings, reporter, preview), destination, w, h);
+}
+
+}  // namespace
+
+std::vector<std::string> FileSystemPaths(const wxArrayString& paths) {
+  std::vector<std::string> names;
+  for (const wxString& path : paths) {
+    const wxCharBuffer name = path.fn_str();
+    names.emplace_back(name.data() != nullptr ? name.data() : "");
+  }
+  return names;
+}
+
+FilterWorkerThread::FilterWorkerThread(WorkerLink& link) : wxThread(wxTHREAD_JOINABLE), link_(link) {}
+
+wxThread::ExitCode FilterWorkerThread::Entry() {
+  try {
+    succeeded_ = Work();
+  } catch (...) {
+    succeeded_ = false;  // no exception may end the thread
+  }
+  link_.Report(100);
+  return nullptr;
+}
+
+FilterThread::FilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination, int width,
+                           int height, const FilterSettings& settings)
+    : FilterWorkerThread(link),
+      source_(source),
+      destination_(destination),
+      width_(width),
+      height_(height),
+      settings_(settings) {}
+
+bool FilterThread::Work() {
+  ProgressReporter reporter(&link_);
+  return FilterInto(FilterType::Standard, source_, destination_, width_, height_, settings_, &reporter);
+}
+
+IterativeFilterThread::IterativeFilterThread(WorkerLink& link, IntermediateImageViewer viewer,
+                                             const std::uint8_t* source, std::uint8_t* destination, int width,
+                                             int height, const FilterSettings& settings)
+    : FilterWorkerThread(link),
+      viewer_(std::move(viewer)),
+      source_(source),
+      destination_(destination),
+      width_(width),
+      height_(height),
+      settings_(settings) {}
+
+void IterativeFilterThread::SetParameters(std::uint32_t iterations, float smoothing) {
+  settings_.iterativeMaxIterations = iterations;
+  settings_.iterativeSmoothing = smoothing;
+}
+
+bool IterativeFilterThread::Work() {
+  ProgressReporter reporter(&link_);
+  HandOverPreviewSink preview(link_.HandOvers(), viewer_);
+  return FilterInto(FilterType::Iterative, source_, destination_, width_, height_, settings_, &reporter,
+                    viewer_ ? &preview : nullptr);
+}
+
+NLMeansFilterThread::NLMeansFilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination,
+                                         int width, int height, const FilterSettings& settings)
+    : FilterWorkerThread(link),
+      source_(source),
+      destination_(destination),
+      width_(width),
+      height_(height),
+      settings_(settings) {}
+
+bool NLMeansFilterThread::Work() {
+  ProgressReporter reporter(&link_);
+  return FilterInto(FilterType::NLMeans, source_, destination_, width_, height_, settings_, &reporter);
+}
+
+void ShowStackSizeMismatchMessage() {
+  wxMessageBox(_("All images must be of the same dimentions!"), _("Error"), wxOK | wxICON_ERROR);
+}
+
+StackFilterThread::StackFilterThread(WorkerLink& link, const wxArrayString& paths, std::uint8_t* destination,
+                                     int width, int height)
+    : FilterWorkerThread(link),
+      paths_(FileSystemPaths(paths)),
+      destination_(destination),
+      width_(width),
+      height_(height) {}
+
+bool StackFilterThread::Work() {
+  ProgressReporter reporter(&link_);
+  StackResult result = StackImageFiles(paths_, &reporter);
+  outcome_ = result.outcome;
+  imageWidth_ = static_cast<int>(result.width);
+  imageHeight_ = static_cast<int>(result.height);
+  if (outcome_ == StackOutcome::SizeMismatch) {
+    link_.HandOvers().PostAndWait(ShowStackSizeMismatchMessage);
+    return false;
+  }
+  if (!result.Succeeded() || destination_ == nullptr) return false;
+  // The destination was sized for the displayed image; a series of another
+  // size must not be written into it.
+  if (imageWidth_ != width_ || imageHeight_ != height_) {
+    outcome_ = StackOutcome::SizeMismatch;
+    link_.HandOvers().PostAndWait(ShowStackSizeMismatchMessage);
+    return false;
+  }
+  std::memcpy(destination_, result.pixels.get(), PixelCount(result.width, result.height) * 3);
+  return true;
+}
+
+FilterAllFilesThread::FilterAllFilesThread(WorkerLink& link, const wxArrayString& paths,
+                                           const FilterSettings& settings)
+    : FilterWorkerThread(link), paths_(FileSystemPaths(paths)), settings_(settings) {}
+
+bool FilterAllFilesThread::Work() {
+  summary_ = FilterAllFiles(paths_, settings_, link_);
+  return !summary_.cancelled && summary_.failed.empty();
+}

@@ -1,0 +1,67 @@
+// The long operations of the main window, each run on a worker thread
+// under a progress dialog while the window stays alive: what the main
+// window's handlers call. GUI thread only.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/grid.h>
+
+#include <cstdint>
+
+#include "filters/filtersettings.h"
+#include "filters/stackfilter.h"
+#include "filters/ui/filterthreads.h"
+#include "filters/ui/workerstarter.h"
+
+class wxWindow;
+
+// "File > Open": one row per path appended to grid (thumbnail in column 0,
+// path in column 1), in order, under the dialog "Please wait, opening
+// selected images". Cancel stops after the current file; the rows made so
+// far stay. Every row is in the grid when this returns. The link overload
+// lets a caller watch the run.
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths);
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link);
+
+// What became of a "Filter image" run.
+struct FilterImageRun {
+  bool started = false;    // false: the thread could not be started; destination untouched
+  bool cancelled = false;  // the user pressed Cancel
+  // The destination holds a real result: the filtered image, or for the
+  // Iterative Filter after a cancel, the image reached so far. When false,
+  // do not show the destination.
+  bool succeeded = false;
+  StackOutcome stackOutcome = StackOutcome::NoImages;  // for the Stack type
+};
+
+// What a "Filter image" run works on.
+struct FilterImageJob {
+  FilterSettings settings;                  // a copy taken now; its filterType selects the worker
+  const std::uint8_t* source = nullptr;     // the displayed image's pixels
+  std::uint8_t* destination = nullptr;      // width*height*3 bytes for the result
+  int width = 0;
+  int height = 0;
+  wxArrayString stackPaths;                 // Stack type: the selected files, at least two
+  IntermediateImageViewer showIntermediate; // Iterative type: the main window's ShowPreviewImage
+};
+
+// "Filter image": the worker of job.settings.filterType under the dialog
+// "Please wait, procressing the image". The Stack type shows its own size
+// mismatch message; every other failure is left to the caller to tell.
+FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job);
+FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job, WorkerLink& link);
+
+// What became of a "Filter all images" run.
+struct FilterAllImagesRun {
+  bool started = false;
+  FilterAllFilesSummary summary;
+};
+
+// "Filter all images": every path through the filter of settings.filterType,
+// each result saved next to its file as "<name>_filtered.jpg", under the
+// dialog "Please wait, processing images". Cancel stops between files.
+// When files could not be filtered, says how many in a message box.
+FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayString& paths,
+                                               const FilterSettings& settings);
+FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayString& paths,
+                                               const FilterSettings& settings, WorkerLink& link);

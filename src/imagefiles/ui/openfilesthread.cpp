@@ -1,0 +1,23 @@
+#include "imagefiles/ui/openfilesthread.h"
+
+#include "imagefiles/thumbnail.h"
+
+OpenFilesThread::OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver)
+    : wxThread(wxTHREAD_JOINABLE), receiver_(receiver) {
+  for (const wxString& path : paths) {
+    paths_.push_back(path);
+    const wxCharBuffer name = path.fn_str();
+    fileNames_.emplace_back(name.data() != nullptr ? name.data() : "");
+  }
+}
+
+wxThread::ExitCode OpenFilesThread::Entry() {
+  const int count = static_cast<int>(paths_.size());
+  for (int i = 0; i < count; ++i) {
+    auto thumbnail = std::make_shared<const wxImage>(CreateThumbnailImage(fileNames_[i].c_str()));
+    receiver_.HandOverRow(std::move(thumbnail), paths_[i]);
+    if (!receiver_.ReportProgress(i + 1)) break;
+  }
+  receiver_.ReportProgress(count);
+  return nullptr;
+}

@@ -1,0 +1,43 @@
+// The worker that makes the thumbnails of the files the user opens.
+//
+// It never touches a window: each row (thumbnail image and path) goes to the
+// GUI thread through its receiver, which appends it to the images grid
+// there, since toolkit bitmaps may only be made on the GUI thread.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/image.h>
+#include <wx/thread.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The open-files worker's channel to the GUI thread; both calls come from
+// the worker thread.
+class OpenFilesReceiver {
+ public:
+  virtual ~OpenFilesReceiver() = default;
+  // Hands one row over. The worker keeps no reference to the image.
+  virtual void HandOverRow(std::shared_ptr<const wxImage> thumbnail, const wxString& path) = 0;
+  // Shows that filesDone files are done; false once the user cancelled.
+  virtual bool ReportProgress(int filesDone) = 0;
+};
+
+class OpenFilesThread : public wxThread {
+ public:
+  // Joinable and not yet created: run it through the worker starter. The
+  // paths are copied here, on the GUI thread; receiver must outlive the run.
+  OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver);
+
+ protected:
+  // For each path in order: make the thumbnail, hand the row over, report
+  // the count done, and stop when the user cancelled. Then report the
+  // number of paths once more, whatever happened.
+  ExitCode Entry() override;
+
+ private:
+  std::vector<wxString> paths_;
+  std::vector<std::string> fileNames_;  // the paths as the file system takes them
+  OpenFilesReceiver& receiver_;
+};

@@ -1,0 +1,253 @@
+#include "filters/ui/filterthreads.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "filters/filterjobs.h"
+#include "filters/ui/workerruns.h"
+#include "support/guitestsupport.h"
+#include "support/recordinglink.h"
+#include "support/testsupport.h"
+
+using guitest::RecordingLink;
+using testsupport::RgbImage;
+
+namespace {
+
+constexpr std::uint8_t kGuard = 0xA5;
+
+RgbImage NoisyCrop(unsigned width = 96, unsigned height = 64) {
+  static const RgbImage flower = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
+  return testsupport::AddGaussianNoise(testsupport::Crop(flower, 900, 600, width, height), 12.0, 3);
+}
+
+// A destination buffer with guard bytes after its width*height*3 bytes.
+struct Destination {
+  explicit Destination(const RgbImage& image, std::uint8_t fill = 0x5A)
+      : bytes(image.pixels.size()), buffer(bytes + 64, fill) {
+    std::fill(buffer.begin() + bytes, buffer.end(), kGuard);
+  }
+  std::vector<std::uint8_t> Image() const { return {buffer.begin(), buffer.begin() + bytes}; }
+  bool GuardsIntact() const {
+    return std::all_of(buffer.begin() + bytes, buffer.end(), [](std::uint8_t b) { return b == kGuard; });
+  }
+  std::size_t bytes;
+  std::vector<std::uint8_t> buffer;
+};
+
+FilterImageJob JobFor(const RgbImage& image, Destination& destination, const FilterSettings& settings) {
+  FilterImageJob job;
+  job.settings = settings;
+  job.source = image.data();
+  job.destination = destination.buffer.data();
+  job.width = static_cast<int>(image.width);
+  job.height = static_cast<int>(image.height);
+  return job;
+}
+
+std::vector<std::uint8_t> Expected(FilterType type, const RgbImage& image, const FilterSettings& settings) {
+  const RgbBuffer result = FilterAndAdjust(type, image.data(), image.width, image.height, settings, nullptr);
+  EXPECT_TRUE(result);
+  if (!result) return {};
+  return {result.get(), result.get() + image.pixels.size()};
+}
+
+FilterSettings AdjustedSettings(FilterType type) {
+  FilterSettings settings;
+  settings.filterType = type;
+  settings.SetAllNoiseLevels(40);
+  settings.SetAllReductionAmounts(70);
+  settings.iterativeMaxIterations = 10;
+  settings.nlMeansAmount = 30;
+  settings.sharpenEnabled = true;
+  settings.sharpenAmount = 40;
+  settings.contrastEnabled = true;
+  settings.contrastAmount = 120;
+  return settings;
+}
+
+// Clicks the Cancel button of the progress dialog on screen (GUI thread).
+void ClickCancel() {
+  wxGenericProgressDialog* dialog = guitest::FindProgressDialog();
+  ASSERT_NE(dialog, nullptr);
+  wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_TRUE(guitest::YieldUntil([cancel] { return cancel->IsShownOnScreen(); }));
+  wxUIActionSimulator simulator;
+  const wxRect rect = cancel->GetScreenRect();
+  simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+  wxTheApp->Yield(true);
+  simulator.MouseClick();
+}
+
+std::string WriteUniformPng(const testsupport::TempDir& dir, const std::string& name, int width, int height,
+                            unsigned char r, unsigned char g, unsigned char b) {
+  wxImage image(width, height, false);
+  image.SetRGB(wxRect(0, 0, width, height), r, g, b);
+  const std::string path = dir.File(name);
+  EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+  return path;
+}
+
+}  // namespace
+
+TEST(FilterImageWithProgress, EachFilterDeliversItsAdjustedResultAndNoByteMore) {
+  guitest::ShownFrame frame;
+  const RgbImage image = NoisyCrop();
+  for (FilterType type : {FilterType::Standard, FilterType::Iterative, FilterType::NLMeans}) {
+    const FilterSettings settings = AdjustedSettings(type);
+    Destination destination(image);
+    RecordingLink link;
+    const FilterImageRun run = FilterImageWithProgress(frame.get(), JobFor(image, destination, settings), link);
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.succeeded) << static_cast<int>(type);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_TRUE(destination.Image() == Expected(type, image, settings)) << static_cast<int>(type);
+    EXPECT_TRUE(destination.GuardsIntact()) << static_cast<int>(type);
+    ASSERT_FALSE(link.reports().empty());
+    EXPECT_EQ(link.reports().back(), 100);
+    EXPECT_TRUE(frame->IsEnabled());
+  }
+}
+
+TEST(FilterImageWithProgress, CancelClickedOnTheDialogStopsTheStandardFilterBetweenLevels) {
+  guitest::ShownFrame frame;
+  const RgbImage image = NoisyCrop();
+  Destination destination(image);
+  bool abortArrived = false;
+  RecordingLink link(0, [&abortArrived](RecordingLink& self, int call) {
+    if (call != 1) return;
+    // Before its first level the filter waits until the click on the real
+    // dialog has come back as an abort request.
+    self.HandOvers().PostAndWait(ClickCancel);
+    abortArrived = guitest::WaitOnWorker([&self] { return self.IsAborted(); });
+  });
+  const FilterImageRun run =
+      FilterImageWithProgress(frame.get(), JobFor(image, destination, AdjustedSettings(FilterType::Standard)), link);
+  EXPECT_TRUE(abortArrived);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_FALSE(run.succeeded);
+  // One level report, then only the worker's closing 100.
+  EXPECT_EQ(link.reports(), (std::vector<int>{0, 100}));
+  EXPECT_EQ(destination.Image(), std::vector<std::uint8_t>(destination.bytes, 0));
+  EXPECT_TRUE(destination.GuardsIntact());
+}
+
+TEST(FilterImageWithProgress, IntermediateImagesAreShownBeforeTheFilterGoesOn) {
+  guitest::ShownFrame frame;
+  const RgbImage image = NoisyCrop();
+  FilterSettings settings = AdjustedSettings(FilterType::Iterative);
+  settings.iterativeMaxIterations = 10;  // intermediate images after iterations 0, 3, 6, 9
+  Destination destination(image);
+  RecordingLink link;
+  struct Shown {
+    wxSize size;
+    int percentWhenShown;
+    bool onGuiThread;
+    bool frameEnabled;
+  };
+  std::vector<Shown> shown;
+  FilterImageJob job = JobFor(image, destination, settings);
+  job.showIntermediate = [&](const wxImage& intermediate) {
+    shown.push_back(Shown{intermediate.GetSize(), link.Percent(), wxThread::IsMain(), frame->IsEnabled()});
+  };
+  const FilterImageRun run = FilterImageWithProgress(frame.get(), job, link);
+  EXPECT_TRUE(run.succeeded);
+  ASSERT_EQ(shown.size(), 4u);
+  const int percents[] = {0, 30, 60, 90};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].size, wxSize(image.width, image.height));
+    // The filter waited: it had not reported the next iteration yet.
+    EXPECT_EQ(shown[i].percentWhenShown, percents[i]) << i;
+    EXPECT_TRUE(shown[i].onGuiThread);
+    EXPECT_FALSE(shown[i].frameEnabled);
+  }
+  EXPECT_TRUE(destination.Image() == Expected(FilterType::Iterative, image, settings));
+}
+
+TEST(FilterImageWithProgress, TheStackFilterAveragesFilesOfOneSize) {
+  guitest::ShownFrame frame;
+  testsupport::TempDir dir;
+  FilterImageJob job;
+  job.settings.filterType = FilterType::Stack;
+  job.stackPaths.Add(wxString::FromUTF8(WriteUniformPng(dir, "a.png", 6, 4, 10, 20, 30)));
+  job.stackPaths.Add(wxString::FromUTF8(WriteUniformPng(dir, "b.png", 6, 4, 11, 21, 32)));
+  const RgbImage sized = testsupport::Uniform(6, 4, 0, 0, 0);
+  Destination destination(sized);
+  job.destination = destination.buffer.data();
+  job.width = 6;
+  job.height = 4;
+  guitest::ModalDialogRecorder dialogs;
+  const FilterImageRun run = FilterImageWithProgress(frame.get(), job);
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(run.stackOutcome, StackOutcome::Averaged);
+  EXPECT_EQ(destination.Image(), testsupport::Uniform(6, 4, 10, 20, 31).pixels);
+  EXPECT_TRUE(destination.GuardsIntact());
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST(FilterImageWithProgress, AStackOfDifferentSizesShowsTheMessageAndLeavesTheDestination) {
+  guitest::ShownFrame frame;
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    int secondHeight;
+    int destinationHeight;
+  } cases[] = {{"second image differs", 5, 4}, {"destination differs", 4, 7}};
+  for (const auto& c : cases) {
+    FilterImageJob job;
+    job.settings.filterType = FilterType::Stack;
+    job.stackPaths.Add(wxString::FromUTF8(WriteUniformPng(dir, "a.png", 6, 4, 10, 20, 30)));
+    job.stackPaths.Add(wxString::FromUTF8(WriteUniformPng(dir, "b.png", 6, c.secondHeight, 11, 21, 32)));
+    const RgbImage sized = testsupport::Uniform(6, c.destinationHeight, 0, 0, 0);
+    Destination destination(sized);
+    job.destination = destination.buffer.data();
+    job.width = 6;
+    job.height = c.destinationHeight;
+    guitest::ModalDialogRecorder dialogs;
+    const FilterImageRun run = FilterImageWithProgress(frame.get(), job);
+    EXPECT_FALSE(run.succeeded) << c.name;
+    EXPECT_EQ(run.stackOutcome, StackOutcome::SizeMismatch) << c.name;
+    EXPECT_EQ(destination.Image(), std::vector<std::uint8_t>(destination.bytes, 0x5A)) << c.name;
+    EXPECT_TRUE(destination.GuardsIntact());
+    ASSERT_EQ(dialogs.shown().size(), 1u) << c.name;
+    EXPECT_EQ(dialogs.shown()[0].message, "All images must be of the same dimentions!");
+    EXPECT_EQ(dialogs.shown()[0].caption, "Error");
+    EXPECT_TRUE(dialogs.shown()[0].style & wxICON_ERROR);
+    EXPECT_TRUE(dialogs.shown()[0].onGuiThread);
+  }
+}
+
+TEST(FilterAllImagesWithProgress, WritesCopiesAndTellsHowManyFilesFailed) {
+  guitest::ShownFrame frame;
+  testsupport::TempDir dir;
+  const std::string junk = dir.File("junk.png");
+  FILE* file = fopen(junk.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("no image", file);
+  fclose(file);
+  wxArrayString paths;
+  paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "a.png", 32, 24, 90, 120, 30)));
+  paths.Add(wxString::FromUTF8(junk));
+  paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "c.png", 32, 24, 30, 120, 90)));
+  FilterSettings settings;
+  settings.filterType = FilterType::NLMeans;
+  settings.nlMeansAmount = 20;
+  RecordingLink link;
+  guitest::ModalDialogRecorder dialogs;
+  const FilterAllImagesRun run = FilterAllImagesWithProgress(frame.get(), paths, settings, link);
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(run.summary.written, (std::vector<std::string>{dir.File("a_filtered.jpg"), dir.File("c_filtered.jpg")}));
+  EXPECT_EQ(run.summary.failed, std::vector<std::size_t>{1});
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].message, "1 of 3 images could not be filtered and saved.");
+  const std::vector<int> reports = link.reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(), 1);
+  EXPECT_EQ(reports.back(), 100);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_TRUE(frame->IsEnabled());
+}
