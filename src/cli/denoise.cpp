@@ -10,7 +10,10 @@
 #include <string>
 
 #include "cli/terminalprogress.h"
+#include "filters/iterativefilter.h"
+#include "filters/nlmeansfilter.h"
 #include "filters/postfilterchain.h"
+#include "filters/stackfilter.h"
 #include "filters/standardfilter.h"
 #include "imagefiles/imagedata.h"
 
@@ -80,6 +83,16 @@ std::unique_ptr<ImageData> LoadInput(const std::string& path) {
   return holder;
 }
 
+bool Save(ImageData& holder, const CliOptions& options) {
+  if (!SaveImageFile(&holder, options.output.c_str(), options.quality)) {
+    Fail("cannot write " + options.output +
+         ": the folder is not writable, the disk is full, or the extension names no format "
+         "that can be written");
+    return false;
+  }
+  return true;
+}
+
 // The chosen filter on the holder's pixels; null with an error line on failure.
 RgbBuffer Filter(const CliOptions& options, const wxImage& image, ProgressReporter& reporter) {
   const unsigned width = image.GetWidth();
@@ -92,21 +105,50 @@ RgbBuffer Filter(const CliOptions& options, const wxImage& image, ProgressReport
       return ApplyPostFilterChain(std::move(filtered), width, height,
                                   PostFilterChainMode::SharpenFirst, settings);
     }
-    default:
-      Fail("this filter is not available yet");
-      return nullptr;
+    case FilterType::Iterative: {
+      // The command line shows no intermediate images.
+      IterativeFilter filter(nullptr);
+      filter.SetParameters(settings.iterativeMaxIterations, settings.iterativeSmoothing);
+      RgbBuffer filtered = filter.Apply(image.GetData(), width, height, &reporter);
+      return ApplyPostFilterChain(std::move(filtered), width, height,
+                                  PostFilterChainMode::SharpenFirstAndLast, settings);
+    }
+    case FilterType::NLMeans: {
+      NLMeansFilter filter;
+      filter.SetParameters(settings.nlMeansAmount, settings.nlMeansSpeed);
+      RgbBuffer filtered = filter.Apply(image.GetData(), width, height, &reporter);
+      return ApplyPostFilterChain(std::move(filtered), width, height,
+                                  PostFilterChainMode::SharpenFirstAndLast, settings);
+    }
+    case FilterType::Stack:
+      break;  // averages files, not one image: see RunStack
   }
+  return nullptr;
 }
 
-bool Save(ImageData& holder, const CliOptions& options) {
-  if (!SaveImageFile(&holder, options.output.c_str(), options.quality)) {
-    Fail("cannot write " + options.output +
-         ": the folder is not writable, the disk is full, or the extension names no format "
-         "that can be written");
-    return false;
+// The Stack Filter averages the input files; no colour adjustment follows.
+int RunStack(const CliOptions& options) {
+  TerminalProgressSink sink("Averaging", options.quiet);
+  ProgressReporter reporter(&sink);
+  StackResult result = StackImageFiles(options.inputs, &reporter);
+  sink.Finish();
+  if (!result.Succeeded()) {
+    Fail(DescribeStackFailure(result, options.inputs));
+    return 1;
   }
-  return true;
+  wxImage image(result.width, result.height, false);
+  if (!image.IsOk()) {
+    Fail("out of memory");
+    return 1;
+  }
+  std::memcpy(image.GetData(), result.pixels.get(), PixelCount(result.width, result.height) * 3);
+  ImageData holder;
+  holder.SetImage(&image);
+  if (!Save(holder, options)) return 1;
+  if (!options.quiet) std::fprintf(stderr, "Wrote %s\n", options.output.c_str());
+  return 0;
 }
+
 
 }  // namespace
 
@@ -115,6 +157,7 @@ int RunDenoise(const CliOptions& options) {
     if (!CheckReadable(input)) return 1;
   }
   if (!CheckOutput(options)) return 1;
+  if (options.filter == FilterType::Stack) return RunStack(options);
 
   std::unique_ptr<ImageData> holder = LoadInput(options.inputs.front());
   if (!holder) return 1;
@@ -125,7 +168,7 @@ int RunDenoise(const CliOptions& options) {
   RgbBuffer result = Filter(options, image, reporter);
   sink.Finish();
   if (!result) {
-    if (options.filter == FilterType::Standard) Fail("out of memory while filtering");
+    Fail("out of memory while filtering");
     return 1;
   }
   std::memcpy(image.GetData(), result.get(), PixelCount(image.GetWidth(), image.GetHeight()) * 3);

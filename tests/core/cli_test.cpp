@@ -82,11 +82,63 @@ TEST_F(CliTest, ProgressGoesToStderrAsPlainLinesWhenNotATerminal) {
   EXPECT_NE(run.output.find("Wrote "), std::string::npos);
 }
 
+TEST_F(CliTest, VellicAveragingAndIterativeFiltersCleanTheImage) {
+  struct Case {
+    std::vector<std::string> options;
+    double minimumGain;  // dB
+  };
+  const std::vector<Case> cases = {
+      {{"--filter", "nlmeans"}, 3.0},
+      {{"--filter", "iterative", "--iterations", "10"}, 1.0},
+  };
+  const double before = testsupport::Psnr(clean_, noisy_);
+  for (const Case& c : cases) {
+    const std::string output = dir_.File("filtered.png");
+    std::vector<std::string> arguments{"--quiet"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(input_);
+    arguments.push_back(output);
+    const auto run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << c.options[1] << ": " << run.output;
+    const double after = testsupport::Psnr(clean_, testsupport::LoadRgb(output));
+    EXPECT_GT(after, before + c.minimumGain) << c.options[1] << ": " << before << " -> " << after;
+  }
+}
+
+TEST_F(CliTest, StackAveragesSeveralShotsAndRejectsOtherSizes) {
+  std::vector<std::string> arguments{"--quiet", "--filter", "stack"};
+  for (unsigned shot = 0; shot < 4; ++shot) {
+    const std::string path = dir_.File("shot" + std::to_string(shot) + ".png");
+    WriteImage(testsupport::AddGaussianNoise(clean_, 15.0, 100 + shot), path);
+    arguments.push_back(path);
+  }
+  const std::string output = dir_.File("stacked.png");
+  arguments.push_back(output);
+  const auto run = RunCli(arguments);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Four shots halve the noise: about 6 dB.
+  const double single = testsupport::Psnr(clean_, noisy_);
+  EXPECT_GT(testsupport::Psnr(clean_, testsupport::LoadRgb(output)), single + 4.5);
+
+  const std::string small = dir_.File("small.png");
+  WriteImage(testsupport::Crop(clean_, 0, 0, 100, 80), small);
+  const std::string rejected = dir_.File("rejected.png");
+  const auto mismatch = RunCli({"--quiet", "--filter", "stack", input_, small, rejected});
+  EXPECT_NE(mismatch.exitCode, 0);
+  EXPECT_NE(mismatch.output.find("100x80"), std::string::npos) << mismatch.output;
+  EXPECT_FALSE(fs::exists(rejected));
+
+  const auto oneInputOnly = RunCli({"--quiet", input_, small, rejected});
+  EXPECT_NE(oneInputOnly.exitCode, 0);
+  EXPECT_NE(oneInputOnly.output.find("only --filter stack"), std::string::npos);
+}
+
 TEST_F(CliTest, HelpListsTheDefaultsAndTheNoiseRule) {
   const auto run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   for (const char* text : {"--noise", "15", "--reduction", "80", "--quality", "90", "--sharpen",
-                           "--noise-high", "--reduction-cb", "sigma"}) {
+                           "--noise-high", "--reduction-cb", "sigma", "--iterations", "50",
+                           "--smoothing", "0.5", "--nl-amount", "75", "--nl-speed", "4.5"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;
   }
 }
