@@ -27,10 +27,14 @@ class ImageData {
   FIBITMAP* GetBitmap() const { return bitmap_; }
 
   // Only on an empty holder. Takes ownership of bitmap; the image becomes a
-  // copy of its pixels.
+  // copy of its pixels. A bitmap that is not 24- or 32-bit RGB (palettised,
+  // greyscale, 16 bits per sample, floating point) is replaced by a 24-bit
+  // copy with its metadata, so that edits can be written back. The holder
+  // stays empty when memory runs out.
   void SetBitmap(FIBITMAP* bitmap);
   // Only on an empty holder. The image becomes a deep copy of the argument,
-  // which stays with the caller; the bitmap a 24-bit copy of its pixels.
+  // which stays with the caller; the bitmap a 24-bit copy of its pixels. A
+  // null or invalid argument gives an invalid image and no bitmap.
   void SetImage(const wxImage* image);
 
  private:
@@ -39,18 +43,22 @@ class ImageData {
 };
 
 // A new holder for the file: FreeImage first, the toolkit's readers as
-// fallback. When neither can read the file, the holder's image is not valid
-// (wxImage::IsOk() is false). Null only when memory runs out.
+// fallback. When neither can read the file, or it is not a regular file,
+// the holder's image is not valid (wxImage::IsOk() is false). Null only when
+// memory runs out (or the image is too large for a toolkit image).
 std::unique_ptr<ImageData> LoadImageFile(const char* path);
 
 // Writes the holder's toolkit image to path, with the program's metadata
 // tags when FreeImage writes it, else through the toolkit's writer chosen by
-// the file extension. quality is the JPEG quality 1..100.
+// the file extension. quality is the JPEG quality 1..100. The file is
+// replaced only after a complete, checked write (safefile.h): on failure the
+// previous file is left as it was.
 bool SaveImageFile(ImageData* holder, const char* path, int quality);
 
 // FreeImage load with type detection by content, then by file name.
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags);
-// FreeImage save with the type taken from the file name.
+// FreeImage save with the type taken from the file name, written safely as
+// SaveImageFile is.
 bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags);
 // Attaches the program's text tags to bitmap.
 void WriteImageMetadata(FIBITMAP* bitmap);
