@@ -1,0 +1,120 @@
+// Shared pieces of the main window's tests: a fresh working directory, a
+// recorder that answers message boxes and catches browser launches, and
+// helpers to build, pump and destroy the window.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "frame/quenlorframe.h"
+#include "frame/userprompts.h"
+#include "support/testsupport.h"
+
+namespace frametest {
+
+// Runs the test in a new, empty working directory and goes back afterwards.
+// The directories live until the process ends: GTK's file choosers, which
+// the main window creates hidden, keep watching the folder they were made
+// in and report a folder that vanished in a modal dialog of their own.
+class FreshWorkingDirectory {
+ public:
+  FreshWorkingDirectory() {
+    static testsupport::TempDir root;
+    static int count = 0;
+    path_ = root.File(std::to_string(++count));
+    EXPECT_EQ(mkdir(path_.c_str(), 0700), 0);
+    char buffer[4096];
+    previous_ = getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+    EXPECT_EQ(chdir(path_.c_str()), 0);
+  }
+  ~FreshWorkingDirectory() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
+  FreshWorkingDirectory(const FreshWorkingDirectory&) = delete;
+  FreshWorkingDirectory& operator=(const FreshWorkingDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& previous() const { return previous_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+struct Message {
+  std::string text;
+  std::string caption;
+  long style = 0;
+};
+
+// Replaces the message box and the browser for the lifetime of the object.
+// Messages are answered with `answer`; browser launches are recorded.
+class RecordedPrompts {
+ public:
+  explicit RecordedPrompts(int answer = wxOK) {
+    SetMessagePresenter([this, answer](const wxString& text, const wxString& caption, long style,
+                                       wxWindow*) {
+      messages.push_back({text.utf8_string(), caption.utf8_string(), style});
+      return answer;
+    });
+    SetBrowserLauncher([this](const wxString& address) {
+      addresses.push_back(address.utf8_string());
+      return true;
+    });
+  }
+  ~RecordedPrompts() {
+    SetMessagePresenter(nullptr);
+    SetBrowserLauncher(nullptr);
+  }
+  std::vector<Message> messages;
+  std::vector<std::string> addresses;
+};
+
+// Lets the toolkit handle what is pending (realising, sizing, painting).
+// Painting waits for GTK's frame clock, so this lets some time pass too.
+inline void Pump() {
+  for (int i = 0; i < 10; ++i) {
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(10);
+  }
+}
+
+// Destroys a top-level window the way the toolkit does after a close.
+inline void DestroyFrame(QuenlorFrame* frame) {
+  if (frame != nullptr) {
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+}
+
+// The main window, destroyed at the end of the scope.
+struct ScopedFrame {
+  ScopedFrame() : frame(new QuenlorFrame(nullptr, wxID_ANY)) {}
+  ~ScopedFrame() { DestroyFrame(frame); }
+  QuenlorFrame* operator->() const { return frame; }
+  QuenlorFrame* frame;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+}  // namespace frametest

@@ -1,0 +1,467 @@
+// The main window as its constructor leaves it: the window tree, every
+// control's window name and identifier, the initial state, the menus, the
+// status bar and the timers. Also saves screenshots for a person to look at.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/filedlg.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/splitter.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/tglbtn.h>
+
+#include "buildconfig.h"
+#include "filters/filtersettings.h"
+#include "framefixture.h"
+
+namespace {
+
+using frametest::FreshWorkingDirectory;
+using frametest::RecordedPrompts;
+using frametest::ScopedFrame;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  FreshWorkingDirectory directory;
+  RecordedPrompts prompts;
+};
+
+// --- Window names and identifiers -----------------------------------------
+
+struct NamedWindow {
+  const char* name;
+  long id;
+  wxClassInfo* kind;
+};
+
+#define WINDOW(id, kind) \
+  NamedWindow { #id, QuenlorFrame::id, wxCLASSINFO(kind) }
+
+const std::vector<NamedWindow>& NamedWindows() {
+  static const std::vector<NamedWindow> windows = {
+      WINDOW(ID_SPLITTERWINDOW1, wxSplitterWindow),
+      WINDOW(ID_IMAGESCROLLEDWINDOW, wxScrolledWindow),
+      WINDOW(ID_IMAGEPANEL, wxPanel),
+      WINDOW(ID_PANEL4, wxPanel),
+      WINDOW(ID_IMAGESGRID, wxGrid),
+      WINDOW(ID_PANEL2, wxPanel),
+      WINDOW(ID_STATICBOX1, wxStaticBox),
+      WINDOW(ID_ZOOMSLIDER, wxSlider),
+      WINDOW(ID_STATICBOX2, wxStaticBox),
+      WINDOW(ID_FILTERIMAGEBUTTON, wxButton),
+      WINDOW(ID_FILTERALLIMAGESBUTTON, wxButton),
+      WINDOW(ID_STATICTEXT33, wxStaticText),
+      WINDOW(ID_PREVIEWORIGINALIMAGECHECKBOX, wxCheckBox),
+      WINDOW(ID_FILTERTYPEPANEL, wxPanel),
+      WINDOW(ID_STANDARDFILTERTOGGLEBUTTON, wxToggleButton),
+      WINDOW(ID_ITERATIVEFILTERTOGGLEBUTTON, wxToggleButton),
+      WINDOW(ID_STACKFILTERTOGGLEBUTTON, wxToggleButton),
+      WINDOW(ID_TOGGLEBUTTON1, wxToggleButton),
+      WINDOW(ID_SCROLLEDWINDOW1, wxScrolledWindow),
+      WINDOW(ID_FILTERSETTINGSSCROLLEDPANEL, wxPanel),
+      WINDOW(ID_CHECKBOX1, wxCheckBox),
+      WINDOW(ID_SIMPLEMODESTATICBOX, wxStaticBox),
+      WINDOW(ID_SIMPLEMODERADIOBUTTON, wxRadioButton),
+      WINDOW(ID_STATICTEXT1, wxStaticText),
+      WINDOW(ID_NOISEREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT2, wxStaticText),
+      WINDOW(ID_NOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_ADVANCEDMODESTATICBOX, wxStaticBox),
+      WINDOW(ID_ADVANCEDMODERADIOBUTTON, wxRadioButton),
+      WINDOW(ID_STATICTEXT3, wxStaticText),
+      WINDOW(ID_STATICTEXT4, wxStaticText),
+      WINDOW(ID_HIGHREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT5, wxStaticText),
+      WINDOW(ID_MIDREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT6, wxStaticText),
+      WINDOW(ID_LOWREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT7, wxStaticText),
+      WINDOW(ID_YREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT8, wxStaticText),
+      WINDOW(ID_CRREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT9, wxStaticText),
+      WINDOW(ID_CBREDUCTIONAMOUNTSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT10, wxStaticText),
+      WINDOW(ID_STATICLINE1, wxStaticLine),
+      WINDOW(ID_STATICTEXT11, wxStaticText),
+      WINDOW(ID_HIGHNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT12, wxStaticText),
+      WINDOW(ID_MIDNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT13, wxStaticText),
+      WINDOW(ID_LOWNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT14, wxStaticText),
+      WINDOW(ID_YNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT15, wxStaticText),
+      WINDOW(ID_CRNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT16, wxStaticText),
+      WINDOW(ID_CBNOISELEVELSLIDER, wxSlider),
+      WINDOW(ID_STATICTEXT17, wxStaticText),
+      WINDOW(ID_STATICTEXT18, wxStaticText),
+      WINDOW(ID_STATICTEXT19, wxStaticText),
+      WINDOW(ID_STATICTEXT20, wxStaticText),
+      WINDOW(ID_STATICTEXT21, wxStaticText),
+      WINDOW(ID_STATICTEXT22, wxStaticText),
+      WINDOW(ID_STATICTEXT23, wxStaticText),
+      WINDOW(ID_STATICTEXT24, wxStaticText),
+      WINDOW(ID_STATICTEXT25, wxStaticText),
+      WINDOW(ID_STATICTEXT26, wxStaticText),
+      WINDOW(ID_STATICTEXT27, wxStaticText),
+      WINDOW(ID_STATICTEXT28, wxStaticText),
+      WINDOW(ID_STATICTEXT29, wxStaticText),
+      WINDOW(ID_STATICTEXT30, wxStaticText),
+      WINDOW(ID_BITMAPBUTTON1, wxBitmapButton),
+      WINDOW(ID_BITMAPBUTTON2, wxBitmapButton),
+      WINDOW(ID_PANEL1, wxScrolledWindow),
+      WINDOW(ID_PANEL3, wxPanel),
+      WINDOW(ID_STATICBOX4, wxStaticBox),
+      WINDOW(ID_BRIGHTNESSSLIDER, wxSlider),
+      WINDOW(ID_STATICBOX5, wxStaticBox),
+      WINDOW(ID_CONTRASTSLIDER, wxSlider),
+      WINDOW(ID_STATICBOX6, wxStaticBox),
+      WINDOW(ID_GAMMASLIDER, wxSlider),
+      WINDOW(ID_STATICBOX7, wxStaticBox),
+      WINDOW(ID_HUESLIDER, wxSlider),
+      WINDOW(ID_STATICBOX8, wxStaticBox),
+      WINDOW(ID_SATURATIONSLIDER, wxSlider),
+      WINDOW(ID_BRIGHTNESSCHECKBOX, wxCheckBox),
+      WINDOW(ID_BRIGHTNESSPERCENTAGESTATICTEXT, wxStaticText),
+      WINDOW(ID_CONTRASTCHECKBOX, wxCheckBox),
+      WINDOW(ID_CONTRASTPERCENTAGESTATICTEXT, wxStaticText),
+      WINDOW(ID_GAMMACHECKBOX, wxCheckBox),
+      WINDOW(ID_GAMMAPERCENTAGESTATICTEXT, wxStaticText),
+      WINDOW(ID_HUECHECKBOX, wxCheckBox),
+      WINDOW(ID_HUEPERCENTAGESTATICTEXT, wxStaticText),
+      WINDOW(ID_SATURATIONCHECKBOX, wxCheckBox),
+      WINDOW(ID_SATURATIONPERCENTAGESTATICTEXT, wxStaticText),
+      WINDOW(ID_STATICBOX3, wxStaticBox),
+      WINDOW(ID_SLIDER1, wxSlider),
+      WINDOW(ID_CHECKBOX2, wxCheckBox),
+      WINDOW(ID_STATICTEXT32, wxStaticText),
+      WINDOW(ID_METADATAPANEL, wxPanel),
+      WINDOW(ID_METADATAGRID, wxGrid),
+      WINDOW(ID_STATUSBAR, wxStatusBar),
+  };
+  return windows;
+}
+
+#undef WINDOW
+
+TEST_F(MainWindowTest, EveryControlIsFoundByTheTextOfItsIdentifier) {
+  ScopedFrame frame;
+  for (const NamedWindow& expected : NamedWindows()) {
+    SCOPED_TRACE(expected.name);
+    wxWindow* window = wxWindow::FindWindowByName(expected.name, frame.frame);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetId(), expected.id);
+    EXPECT_TRUE(window->IsKindOf(expected.kind)) << window->GetClassInfo()->GetClassName();
+  }
+  EXPECT_EQ(frame->GetName(), "wxID_ANY");
+}
+
+TEST(MainWindowIdentifiers, AreAllDistinct) {
+  std::vector<long> ids;
+  for (const NamedWindow& window : NamedWindows()) {
+    ids.push_back(window.id);
+  }
+  for (long id : {QuenlorFrame::ID_NOTEBOOK, QuenlorFrame::ID_OPENFILEMENUITEM,
+                  QuenlorFrame::ID_SAVEMENUITEM, QuenlorFrame::ID_SAVEASMENUITEM,
+                  QuenlorFrame::ID_CLOSEFILEMENUITEM, QuenlorFrame::ID_QUITMENUITEM,
+                  QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM,
+                  QuenlorFrame::ID_GPUSETTINGSMENUITEM, QuenlorFrame::ID_HOMEMENUITEM,
+                  QuenlorFrame::ID_JOINFACEBOOKMENUITEM, QuenlorFrame::ID_JOINGOOGLEPLUSMENUITEM,
+                  QuenlorFrame::ID_ENGLISHMENUITEM, QuenlorFrame::ID_POLISHMENUITEM,
+                  QuenlorFrame::ID_ABOUTMENUITEM, QuenlorFrame::ID_VIDEOTUTORIALMENUITEM,
+                  QuenlorFrame::ID_CONTACTUSMENUITEM, QuenlorFrame::ID_STATUSMESSAGETIMER,
+                  QuenlorFrame::ID_PREVIEWTIMER}) {
+    ids.push_back(id);
+  }
+  const std::set<long> distinct(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), ids.size());
+  EXPECT_EQ(ids.size(), 120u);
+  for (long id : ids) {
+    // Never one of the toolkit's own identifiers.
+    EXPECT_TRUE(id < wxID_LOWEST || id > wxID_HIGHEST) << id;
+    EXPECT_GT(id, 0);
+  }
+}
+
+// --- The state after construction -----------------------------------------
+
+TEST_F(MainWindowTest, OpensOnTheImagesPageWithTheTitleAndEmptyGrids) {
+  ScopedFrame frame;
+  EXPECT_EQ(frame->GetTitle(), wxString(QUENLOR_PRODUCT_NAME) + " 13.11");
+  ASSERT_EQ(frame->Notebook->GetPageCount(), 6u);
+  EXPECT_EQ(frame->Notebook->GetSelection(), 0);
+  const char* titles[] = {"Images",          "Controls",           "Filter type",
+                          "Filter Settings", "Additional Filters", "Meta Data"};
+  wxWindow* pages[] = {frame->ImagesPanel,
+                       frame->ControlsPanel,
+                       frame->FilterTypePanel,
+                       frame->FilterSettingsScrolledWindow,
+                       frame->AdditionalFiltersScrolledWindow,
+                       frame->MetaDataPanel};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(frame->Notebook->GetPageText(i), titles[i]);
+    EXPECT_EQ(frame->Notebook->GetPage(i), pages[i]);
+  }
+  EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 0);
+  ASSERT_EQ(frame->ImagesGrid->GetNumberCols(), 2);
+  EXPECT_EQ(frame->ImagesGrid->GetColLabelValue(0), "image");
+  EXPECT_EQ(frame->ImagesGrid->GetColLabelValue(1), "path");
+  EXPECT_FALSE(frame->ImagesGrid->IsEditable());
+  EXPECT_EQ(frame->ImagesGrid->GetDefaultRowSize(), 40);
+  EXPECT_EQ(frame->ImagesGrid->GetDefaultColSize(), 100);
+  EXPECT_EQ(frame->ImagesGrid->GetColLabelSize(), 20);
+  EXPECT_EQ(frame->ImagesGrid->GetRowLabelSize(), 50);
+  ASSERT_EQ(frame->MetaDataGrid->GetNumberCols(), 4);
+  EXPECT_EQ(frame->MetaDataGrid->GetColLabelValue(0), "tag");
+  EXPECT_EQ(frame->MetaDataGrid->GetColLabelValue(3), "model");
+  EXPECT_FALSE(frame->MetaDataGrid->IsEditable());
+  EXPECT_EQ(frame->GetClientSize().GetWidth(), 1000);
+  EXPECT_EQ(frame->SplitterWindow->GetWindow1(), frame->ImageScrolledWindow);
+  EXPECT_EQ(frame->SplitterWindow->GetWindow2(), frame->Notebook);
+  EXPECT_EQ(frame->SplitterWindow->GetSashPosition(), 50);
+}
+
+TEST_F(MainWindowTest, ControlsThatNeedAnImageStartDisabled) {
+  ScopedFrame frame;
+  const std::vector<std::pair<const char*, wxWindow*>> disabled = {
+      {"Filter image", frame->FilterImageButton},
+      {"Filter all images", frame->FilterAllImagesButton},
+      {"zoom slider", frame->ZoomSlider},
+      {"zoom label", frame->ZoomPercentageStaticText},
+      {"preview original image", frame->PreviewOriginalImageCheckBox},
+      {"Standard Filter", frame->StandardFilterToggleButton},
+      {"Iterative Filter", frame->IterativeFilterToggleButton},
+      {"Stack Filter", frame->StackFilterToggleButton},
+      {"Vellic Averaging Filter", frame->NLMeansFilterToggleButton},
+      {"sharpen slider", frame->SharpenSlider},
+      {"sharpen label", frame->SharpenPercentageStaticText},
+      {"brightness slider", frame->BrightnessSlider},
+      {"contrast slider", frame->ContrastSlider},
+      {"gamma slider", frame->GammaSlider},
+      {"hue slider", frame->HueSlider},
+      {"saturation slider", frame->SaturationSlider},
+      {"brightness label", frame->BrightnessPercentageStaticText},
+      {"contrast label", frame->ContrastPercentageStaticText},
+      {"gamma label", frame->GammaPercentageStaticText},
+      {"hue label", frame->HuePercentageStaticText},
+      {"saturation label", frame->SaturationPercentageStaticText},
+  };
+  for (const auto& [what, window] : disabled) {
+    EXPECT_FALSE(window->IsEnabled()) << what;
+  }
+  const std::vector<std::pair<const char*, wxWindow*>> enabled = {
+      {"preview", frame->PreviewCheckBox},
+      {"simple mode", frame->SimpleModeRadioButton},
+      {"advanced mode", frame->AdvancedModeRadioButton},
+      {"save settings", frame->SaveSettingsButton},
+      {"load settings", frame->LoadSettingsButton},
+      {"sharpen switch", frame->SharpenCheckBox},
+      {"brightness switch", frame->BrightnessCheckBox},
+      {"saturation switch", frame->SaturationCheckBox},
+      {"a static box", frame->AdvancedModeStaticBox},
+  };
+  for (const auto& [what, window] : enabled) {
+    EXPECT_TRUE(window->IsEnabled()) << what;
+  }
+  EXPECT_EQ(frame->ZoomSlider->GetValue(), 100);
+  EXPECT_EQ(frame->ZoomSlider->GetMax(), 500);
+  EXPECT_EQ(frame->ZoomPercentageStaticText->GetLabel(), "100 %");
+  EXPECT_TRUE(frame->StandardFilterToggleButton->GetValue());
+  EXPECT_FALSE(frame->IterativeFilterToggleButton->GetValue());
+  EXPECT_FALSE(frame->StackFilterToggleButton->GetValue());
+  EXPECT_FALSE(frame->NLMeansFilterToggleButton->GetValue());
+  EXPECT_FALSE(frame->PreviewOriginalImageCheckBox->GetValue());
+  EXPECT_FALSE(frame->PreviewCheckBox->GetValue());
+  EXPECT_EQ(frame->displayedImage, nullptr);
+  EXPECT_EQ(frame->displayedBitmap, nullptr);
+  EXPECT_FALSE(frame->mouseInside);
+}
+
+TEST_F(MainWindowTest, SlidersStartAtTheirNeutralValuesWithMatchingLabels) {
+  ScopedFrame frame;
+  struct Expected {
+    const char* what;
+    wxSlider* slider;
+    wxStaticText* label;
+    int value;
+    int maximum;
+  };
+  const Expected sliders[] = {
+      {"simple reduction", frame->NoiseReductionAmountSlider,
+       frame->NoiseReductionAmountPercentageStaticText, 0, 100},
+      {"simple level", frame->NoiseLevelSlider, frame->NoiseLevelPercentageStaticText, 0, 100},
+      {"high reduction", frame->HighReductionAmountSlider,
+       frame->HighReductionAmountPercentageStaticText, 0, 100},
+      {"Cb level", frame->CbNoiseLevelSlider, frame->CbNoiseLevelPercentageStaticText, 0, 100},
+      {"sharpening", frame->SharpenSlider, frame->SharpenPercentageStaticText, 0, 100},
+      {"brightness", frame->BrightnessSlider, frame->BrightnessPercentageStaticText, 100, 150},
+      {"contrast", frame->ContrastSlider, frame->ContrastPercentageStaticText, 100, 150},
+      {"gamma", frame->GammaSlider, frame->GammaPercentageStaticText, 100, 200},
+      {"hue", frame->HueSlider, frame->HuePercentageStaticText, 100, 200},
+      {"saturation", frame->SaturationSlider, frame->SaturationPercentageStaticText, 100, 200},
+  };
+  for (const Expected& expected : sliders) {
+    SCOPED_TRACE(expected.what);
+    EXPECT_EQ(expected.slider->GetValue(), expected.value);
+    EXPECT_EQ(expected.slider->GetMin(), 0);
+    EXPECT_EQ(expected.slider->GetMax(), expected.maximum);
+    EXPECT_EQ(expected.label->GetLabel(), wxString::Format("%d %%", expected.value));
+  }
+  for (wxCheckBox* box : {frame->SharpenCheckBox, frame->BrightnessCheckBox,
+                          frame->ContrastCheckBox, frame->GammaCheckBox, frame->HueCheckBox,
+                          frame->SaturationCheckBox}) {
+    EXPECT_FALSE(box->GetValue()) << box->GetName();
+  }
+}
+
+TEST_F(MainWindowTest, LoadSettingsIsTheDefaultButtonAndThePageScrollsInFivePixelSteps) {
+  ScopedFrame frame;
+  EXPECT_EQ(frame->GetDefaultItem(), frame->LoadSettingsButton);
+  int stepX = 0;
+  int stepY = 0;
+  frame->FilterSettingsScrolledWindow->GetScrollPixelsPerUnit(&stepX, &stepY);
+  EXPECT_EQ(stepX, 5);
+  EXPECT_EQ(stepY, 5);
+  EXPECT_EQ(frame->FilterSettingsScrolledWindow->GetVirtualSize(), wxSize(656, 690));
+}
+
+// --- Menus, status bar, timers, dialogs -----------------------------------
+
+struct MenuEntry {
+  long id;
+  const char* label;
+  const char* help;
+  bool enabled;
+};
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsLabelHelpAndState) {
+  ScopedFrame frame;
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  const char* titles[] = {"&File", "Edit", "Tools", "Settings", "&Home", "Language", "Help"};
+  ASSERT_EQ(bar->GetMenuCount(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+  }
+  const MenuEntry entries[] = {
+      {QuenlorFrame::ID_OPENFILEMENUITEM, "Open File\tCtrl-O", "Open image file", true},
+      {QuenlorFrame::ID_SAVEMENUITEM, "Save\tCtrl-S", "Save image", false},
+      {QuenlorFrame::ID_SAVEASMENUITEM, "Save As", "Save image as ...", false},
+      {QuenlorFrame::ID_CLOSEFILEMENUITEM, "Close File", "Close image", false},
+      {QuenlorFrame::ID_QUITMENUITEM, "Quit\tAlt-F4", "Quit the application", true},
+      {QuenlorFrame::ID_UNDOMENUITEM, "Undo", "", false},
+      {QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM, "Capture from Camera", "", true},
+      {QuenlorFrame::ID_GPUSETTINGSMENUITEM, "GPU Settings", "", true},
+      {QuenlorFrame::ID_HOMEMENUITEM, "Home\tCtrl-H", "", true},
+      {QuenlorFrame::ID_JOINFACEBOOKMENUITEM, "Join us on Facebook\tCtrl-F", "", true},
+      {QuenlorFrame::ID_JOINGOOGLEPLUSMENUITEM, "Join us on Google+\tCtrl-G", "", true},
+      {QuenlorFrame::ID_ENGLISHMENUITEM, "English", "", true},
+      {QuenlorFrame::ID_POLISHMENUITEM, "Polish", "", true},
+      {QuenlorFrame::ID_ABOUTMENUITEM, "About\tF1", "Show info about this application", true},
+      {QuenlorFrame::ID_VIDEOTUTORIALMENUITEM, "Video tutorial\tCtrl-T", "", true},
+      {QuenlorFrame::ID_CONTACTUSMENUITEM, "Contact us", "", true},
+  };
+  for (const MenuEntry& entry : entries) {
+    SCOPED_TRACE(entry.label);
+    wxMenuItem* item = bar->FindItem(entry.id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabel(), entry.label);
+    EXPECT_EQ(item->GetHelp(), entry.help);
+    EXPECT_EQ(item->IsEnabled(), entry.enabled);
+    EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+  }
+  EXPECT_EQ(frame->UndoMenuItem, bar->FindItem(QuenlorFrame::ID_UNDOMENUITEM));
+  EXPECT_EQ(frame->EditMenu, bar->GetMenu(1));
+  EXPECT_EQ(frame->HomeMenu, bar->GetMenu(4));
+}
+
+TEST_F(MainWindowTest, StatusBarHasAFixedAndAWideFieldAndShowsTheWebsite) {
+  ScopedFrame frame;
+  wxStatusBar* bar = frame->GetStatusBar();
+  ASSERT_EQ(bar, frame->StatusBar);
+  ASSERT_EQ(bar->GetFieldsCount(), 2);
+  EXPECT_EQ(bar->GetStatusWidth(0), 350);
+  EXPECT_EQ(bar->GetStatusWidth(1), -10);
+  EXPECT_EQ(bar->GetStatusText(0), wxString("Our website - ") + QUENLOR_WEB_ADDRESS);
+  EXPECT_EQ(bar->GetStatusText(1), "");
+}
+
+TEST_F(MainWindowTest, StatusTimerRunsAndPreviewTimerIsStopped) {
+  ScopedFrame frame;
+  EXPECT_TRUE(frame->StatusMessageTimer.IsRunning());
+  EXPECT_EQ(frame->StatusMessageTimer.GetInterval(), 7000);
+  EXPECT_FALSE(frame->StatusMessageTimer.IsOneShot());
+  EXPECT_EQ(frame->StatusMessageTimer.GetId(), QuenlorFrame::ID_STATUSMESSAGETIMER);
+  EXPECT_EQ(frame->StatusMessageTimer.GetOwner(), frame.frame);
+  EXPECT_FALSE(frame->PreviewTimer.IsRunning());
+  EXPECT_EQ(frame->PreviewTimer.GetId(), QuenlorFrame::ID_PREVIEWTIMER);
+  EXPECT_EQ(frame->PreviewTimer.GetOwner(), frame.frame);
+}
+
+TEST_F(MainWindowTest, FileDialogsExistHiddenAndShowEveryFile) {
+  ScopedFrame frame;
+  ASSERT_NE(frame->OpenFileDialog, nullptr);
+  ASSERT_NE(frame->SaveFileDialog, nullptr);
+  EXPECT_FALSE(frame->OpenFileDialog->IsShown());
+  EXPECT_FALSE(frame->SaveFileDialog->IsShown());
+  EXPECT_TRUE(frame->OpenFileDialog->HasFlag(wxFD_MULTIPLE));
+  EXPECT_TRUE(frame->OpenFileDialog->HasFlag(wxFD_FILE_MUST_EXIST));
+  EXPECT_TRUE(frame->SaveFileDialog->HasFlag(wxFD_SAVE));
+  EXPECT_TRUE(frame->SaveFileDialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+  EXPECT_EQ(frame->OpenFileDialog->GetWildcard(), "*");
+  EXPECT_EQ(frame->SaveFileDialog->GetWildcard(), "*");
+  EXPECT_EQ(frame->OpenFileDialog->GetMessage(), "Select file");
+}
+
+// --- Screenshots ------------------------------------------------------------
+
+// Saves what the screen shows of the window into the test's own working
+// directory, for a person to look at.
+void SaveScreenshot(wxWindow* window, const std::string& path) {
+  const wxSize size = window->GetClientSize();
+  wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
+  {
+    wxClientDC source(window);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
+  }
+  ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+TEST_F(MainWindowTest, ScreenshotsOfThePages) {
+  ScopedFrame frame;
+  frame->Show();
+  frame->Raise();
+  frametest::Pump();
+  const char* names[] = {"images", "controls", "filtertype", "filtersettings",
+                         "additionalfilters", "metadata"};
+  for (size_t page = 0; page < 6; ++page) {
+    frame->Notebook->SetSelection(page);
+    frame->Refresh();
+    frame->Update();
+    frametest::Pump();
+    SaveScreenshot(frame.frame,
+                   directory.previous() + "/mainwindow-" + names[page] + ".png");
+  }
+}
+
+}  // namespace
