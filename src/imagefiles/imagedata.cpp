@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -149,7 +150,9 @@ void ImageData::SetImage(const wxImage* image) {
   bitmap_ = WxImageToFreeImage(image_, false);
 }
 
-std::unique_ptr<ImageData> LoadImageFile(const char* path) {
+namespace {
+
+std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path) {
   std::unique_ptr<ImageData> holder(new (std::nothrow) ImageData);
   if (!holder) return nullptr;
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
@@ -165,7 +168,7 @@ std::unique_ptr<ImageData> LoadImageFile(const char* path) {
   return holder;
 }
 
-bool SaveImageFile(ImageData* holder, const char* path, int quality) {
+bool SaveHolder(ImageData* holder, const char* path, int quality) {
   if (holder == nullptr || path == nullptr || holder->GetImage() == nullptr ||
       !holder->GetImage()->IsOk()) {
     return false;
@@ -189,6 +192,26 @@ bool SaveImageFile(ImageData* holder, const char* path, int quality) {
     if (opaque && SaveFreeImageBitmap(opaque.get(), path, flags)) return true;
   }
   return SaveWithToolkit(image, path, quality);
+}
+
+}  // namespace
+
+// Memory running out inside the toolkit's strings or streams ends the load
+// or save like any other failure; no exception leaves this layer.
+std::unique_ptr<ImageData> LoadImageFile(const char* path) {
+  try {
+    return LoadIntoNewHolder(path);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool SaveImageFile(ImageData* holder, const char* path, int quality) {
+  try {
+    return SaveHolder(holder, path, quality);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
