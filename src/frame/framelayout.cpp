@@ -24,6 +24,7 @@
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/settingsfile.h"
+#include "gpu/gpustate.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ QuenlorFrame::QuenlorFrame(wxWindow* parent, wxWindowID /*id*/) {
 QuenlorFrame::~QuenlorFrame() {
   StatusMessageTimer.Stop();
   PreviewTimer.Stop();
+  // Start-up created the single OpenCL object; no filter run is in progress
+  // once the window goes.
+  DestroyOpenClFilter();
   UninstallTranslations(polishTranslations);
 }
 

@@ -16,6 +16,7 @@
 #include "frame/quenlorframe.h"
 #include "frame/userprompts.h"
 #include "frame/weblinks.h"
+#include "gpu/ui/gpuaccelerationdialog.h"
 
 // --- Image view -----------------------------------------------------------
 
@@ -93,7 +94,10 @@ void QuenlorFrame::OnNLMeansFilterToggle(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnQuit(wxCommandEvent& /*event*/) { Close(true); }
 void QuenlorFrame::OnAbout(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnCaptureFromCamera(wxCommandEvent& /*event*/) {}
-void QuenlorFrame::OnGpuSettings(wxCommandEvent& /*event*/) {}
+void QuenlorFrame::OnGpuSettings(wxCommandEvent& /*event*/) {
+  GPUAccelerationDialog dialog(this);
+  dialog.ShowModal();
+}
 void QuenlorFrame::OnHome(wxCommandEvent& /*event*/) { OpenInBrowser(kHomePageAddress); }
 void QuenlorFrame::OnJoinFacebook(wxCommandEvent& /*event*/) { OpenInBrowser(kFacebookPageAddress); }
 void QuenlorFrame::OnJoinGooglePlus(wxCommandEvent& /*event*/) {
