@@ -4,7 +4,9 @@
 #include <opencv2/photo.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <iterator>
 
 #include "filters/colorspace.h"
 
@@ -46,27 +48,61 @@ std::uint8_t ToLevel(float scaled) {
   return static_cast<std::uint8_t>(static_cast<int>(scaled));
 }
 
-void QuantisePlane(const float* plane, const PlaneMap& map, cv::Mat& levels) {
+// Writes the levels of a strip's plane values into rows first..first+rows-1
+// of levels.
+void QuantiseRows(const float* plane, const PlaneMap& map, int first, int rows, cv::Mat& levels) {
   const int width = levels.cols;
-  for (int i = 0; i < levels.rows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     const float* from = plane + static_cast<std::size_t>(i) * width;
-    std::uint8_t* to = levels.ptr<std::uint8_t>(i);
+    std::uint8_t* to = levels.ptr<std::uint8_t>(first + i);
     for (int j = 0; j < width; ++j) to[j] = ToLevel(map.toLevel * (from[j] + map.offset));
   }
 }
 
-void DequantisePlane(const cv::Mat& levels, const PlaneMap& map, float* plane) {
+void DequantiseRows(const cv::Mat& levels, const PlaneMap& map, int first, int rows,
+                    float* plane) {
   const int width = levels.cols;
-  for (int i = 0; i < levels.rows; ++i) {
-    const std::uint8_t* from = levels.ptr<std::uint8_t>(i);
+  for (int i = 0; i < rows; ++i) {
+    const std::uint8_t* from = levels.ptr<std::uint8_t>(first + i);
     float* to = plane + static_cast<std::size_t>(i) * width;
     for (int j = 0; j < width; ++j) to[j] = static_cast<float>(from[j]) * map.toValue - map.offset;
   }
 }
 
+// Calls body(first, rows, planes) for strips of rows that together cover
+// the image, in parallel, each thread with three float planes of its own
+// for one strip. The opponent planes thus never exist at full size: between
+// the conversions the image lives as three 8-bit planes. False when the
+// strip planes cannot be allocated. body must not throw.
+template <typename Body>
+bool ForEachStrip(unsigned width, int height, const Body& body) {
+  // Small enough for the caches, and below the size at which the colour
+  // conversions would open a parallel region of their own.
+  constexpr std::size_t kStripPixels = 1u << 15;
+  const int stripRows = static_cast<int>(
+      std::clamp<std::size_t>(kStripPixels / width, 1, static_cast<std::size_t>(height)));
+  const std::size_t stripPixels = PixelCount(width, static_cast<unsigned>(stripRows));
+  const int strips = (height - 1) / stripRows + 1;
+  std::atomic<bool> failed{false};
+#pragma omp parallel if (strips > 1)
+  {
+    FloatPlane planes[3] = {AllocatePlane(stripPixels), AllocatePlane(stripPixels),
+                            AllocatePlane(stripPixels)};
+    const bool ready = planes[0] && planes[1] && planes[2];
+    if (!ready) failed.store(true);
+#pragma omp for schedule(static)
+    for (int strip = 0; strip < strips; ++strip) {
+      if (!ready) continue;
+      const int first = strip * stripRows;
+      body(first, std::min(stripRows, height - first), planes);
+    }
+  }
+  return !failed.load();
+}
+
 void Report(ProgressReporter* reporter, int percent) {
-  // The answer is ignored: the routine cannot be interrupted between its
-  // planes without leaving a half-filtered image.
+  // The answer is ignored: a run always filters all three planes, so a
+  // cancelled run still ends with a whole image.
   if (reporter != nullptr) reporter->Update(percent);
 }
 
@@ -83,6 +119,8 @@ float DequantiseOpponent(int plane, std::uint8_t level) {
 }
 
 void NLMeansFilter::SetParameters(unsigned amount, int searchWindow) {
+  // The factor is formed in single precision, 0.14999999, so amount 100
+  // gives 14.999999.
   const float strength = static_cast<float>(amount) * (15.0f * 0.01f);
   std::fill(std::begin(channelStrength_), std::end(channelStrength_), strength);
   if (searchWindow % 2 == 0) ++searchWindow;  // cannot overflow: INT_MAX is odd
@@ -106,38 +144,43 @@ RgbBuffer NLMeansFilter::Apply(const std::uint8_t* rgb, int width, int height,
 RgbBuffer NLMeansFilter::Run(const std::uint8_t* rgb, int width, int height,
                              ProgressReporter* reporter) const {
   const unsigned w = static_cast<unsigned>(width);
-  const unsigned h = static_cast<unsigned>(height);
-  cv::Mat input(height, width, CV_8UC1);
-  cv::Mat output(height, width, CV_8UC1);
+  const PlaneMap maps[3] = {MapOfPlane(0), MapOfPlane(1), MapOfPlane(2)};
+  auto rowBytes = [w](int row) { return static_cast<std::size_t>(row) * w * 3; };
 
-  const std::size_t count = PixelCount(w, h);
-  FloatPlane planes[3] = {AllocatePlane(count), AllocatePlane(count), AllocatePlane(count)};
-  for (const FloatPlane& plane : planes) {
-    if (!plane) return nullptr;
-  }
-  RgbToOpponent(rgb, planes[0].get(), planes[1].get(), planes[2].get(), w, h);
+  cv::Mat levels[3];
+  for (cv::Mat& plane : levels) plane.create(height, width, CV_8UC1);
+  const bool quantised =
+      ForEachStrip(w, height, [&](int first, int rows, const FloatPlane(&o)[3]) {
+        RgbToOpponent(rgb + rowBytes(first), o[0].get(), o[1].get(), o[2].get(), w,
+                      static_cast<unsigned>(rows));
+        for (int p = 0; p < 3; ++p) QuantiseRows(o[p].get(), maps[p], first, rows, levels[p]);
+      });
+  if (!quantised) return nullptr;
   Report(reporter, 5);
 
+  cv::Mat denoised(height, width, CV_8UC1);
   const int reportAfterPlane[3] = {33, 66, 0};
   for (int p = 0; p < 3; ++p) {
-    const PlaneMap map = MapOfPlane(p);
-    QuantisePlane(planes[p].get(), map, input);
     // Strength 0 is left out of the routine, which would still average
     // nearly identical patches: an amount of 0 must change nothing but the
     // quantisation.
-    const bool denoise = channelStrength_[p] > 0.0f;
-    if (denoise) {
-      cv::fastNlMeansDenoising(input, output, channelStrength_[p], templateWindowSize_,
+    if (channelStrength_[p] > 0.0f) {
+      cv::fastNlMeansDenoising(levels[p], denoised, channelStrength_[p], templateWindowSize_,
                                searchWindowSize_);
+      cv::swap(levels[p], denoised);  // the old input becomes the next output
     }
-    DequantisePlane(denoise ? output : input, map, planes[p].get());
     if (reportAfterPlane[p] != 0) Report(reporter, reportAfterPlane[p]);
   }
 
-  RgbBuffer result = AllocateRgb(w, h);
+  RgbBuffer result = AllocateRgb(w, static_cast<unsigned>(height));
   if (!result) return nullptr;
-  OpponentToRgb(result.get(), planes[0].get(), planes[1].get(), planes[2].get(), w, h);
-  for (FloatPlane& plane : planes) plane.reset();
+  const bool restored =
+      ForEachStrip(w, height, [&](int first, int rows, const FloatPlane(&o)[3]) {
+        for (int p = 0; p < 3; ++p) DequantiseRows(levels[p], maps[p], first, rows, o[p].get());
+        OpponentToRgb(result.get() + rowBytes(first), o[0].get(), o[1].get(), o[2].get(), w,
+                      static_cast<unsigned>(rows));
+      });
+  if (!restored) return nullptr;
   Report(reporter, 100);
   return result;
 }

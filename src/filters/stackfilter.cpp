@@ -33,16 +33,24 @@ BitmapPtr LoadStandardRgb(const std::string& path) {
 }
 
 // Adds the bitmap's samples to the sums, whose rows run top to bottom while
-// FreeImage counts its scanlines from the bottom.
+// FreeImage counts its scanlines from the bottom. The first image sets the
+// sums instead, which spares clearing them beforehand.
+template <bool kFirst>
 void AddBitmap(FIBITMAP* bitmap, unsigned width, unsigned height, std::uint32_t* sums) {
   const unsigned step = FreeImage_GetBPP(bitmap) / 8;
   for (unsigned row = 0; row < height; ++row) {
     const BYTE* from = FreeImage_GetScanLine(bitmap, static_cast<int>(height - 1 - row));
     std::uint32_t* to = sums + static_cast<std::size_t>(row) * width * 3;
     for (unsigned x = 0; x < width; ++x, from += step, to += 3) {
-      to[0] += from[FI_RGBA_RED];
-      to[1] += from[FI_RGBA_GREEN];
-      to[2] += from[FI_RGBA_BLUE];
+      if (kFirst) {
+        to[0] = from[FI_RGBA_RED];
+        to[1] = from[FI_RGBA_GREEN];
+        to[2] = from[FI_RGBA_BLUE];
+      } else {
+        to[0] += from[FI_RGBA_RED];
+        to[1] += from[FI_RGBA_GREEN];
+        to[2] += from[FI_RGBA_BLUE];
+      }
     }
   }
 }
@@ -53,14 +61,19 @@ void Report(ProgressReporter* reporter, int percent) {
 }
 
 // Divides the sums by the number of images, dropping the fraction, row by
-// row from the top, and reports each row's share of the image.
+// row from the top, and reports each row's share of the image. The division
+// is done in double precision, which the compiler can vectorise, unlike an
+// integer division by a variable; it is exact: for a sum and a count below
+// 2^32 the rounding error of the quotient stays below 1/count, its distance
+// from the next integer, so truncation gives the integer quotient.
 void DivideSums(const std::uint32_t* sums, std::uint32_t count, unsigned width, unsigned height,
                 std::uint8_t* out, ProgressReporter* reporter) {
   const std::size_t rowSamples = static_cast<std::size_t>(width) * 3;
+  const double divisor = count;
   for (unsigned row = 0; row < height; ++row) {
     const std::size_t begin = row * rowSamples;
     for (std::size_t i = begin; i < begin + rowSamples; ++i) {
-      out[i] = static_cast<std::uint8_t>(sums[i] / count);
+      out[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(sums[i] / divisor));
     }
     Report(reporter, static_cast<int>(std::uint64_t{row} * 100 / height));
   }
@@ -85,21 +98,26 @@ StackResult Average(const std::vector<std::string>& paths, ProgressReporter* rep
     const unsigned width = FreeImage_GetWidth(bitmap.get());
     const unsigned height = FreeImage_GetHeight(bitmap.get());
     if (index == 0) {
-      if (width == 0 || height == 0) return Failure(std::move(result), StackOutcome::UnreadableFile, 0);
+      if (width == 0 || height == 0) {
+        return Failure(std::move(result), StackOutcome::UnreadableFile, 0);
+      }
       result.width = width;
       result.height = height;
       const std::size_t pixels = PixelCount(width, height);
       if (pixels > std::numeric_limits<std::size_t>::max() / (3 * sizeof(std::uint32_t))) {
         return Failure(std::move(result), StackOutcome::OutOfMemory, 0);
       }
-      sums.reset(new (std::nothrow) std::uint32_t[pixels * 3]());
+      sums.reset(new (std::nothrow) std::uint32_t[pixels * 3]);
       if (!sums) return Failure(std::move(result), StackOutcome::OutOfMemory, 0);
-    } else if (width != result.width || height != result.height) {
+      AddBitmap<true>(bitmap.get(), width, height, sums.get());
+      continue;
+    }
+    if (width != result.width || height != result.height) {
       result.fileWidth = width;
       result.fileHeight = height;
       return Failure(std::move(result), StackOutcome::SizeMismatch, index);
     }
-    AddBitmap(bitmap.get(), width, height, sums.get());
+    AddBitmap<false>(bitmap.get(), width, height, sums.get());
   }
 
   result.pixels = AllocateRgb(result.width, result.height);

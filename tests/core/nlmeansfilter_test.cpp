@@ -160,6 +160,22 @@ TEST(NLMeansFilter, AmountZeroIsExactlyTheQuantisationRoundTrip) {
   }
 }
 
+TEST(NLMeansFilter, ImagesOfManyConversionStripsKeepEveryRowInPlace) {
+  // The conversions work on strips of rows of about 2^15 pixels: one row at
+  // a time for the widest image, uneven strips for the others.
+  struct Size {
+    unsigned width, height;
+  };
+  for (const Size size : {Size{(1u << 15) + 3, 5}, Size{1000, 150}, Size{333, 1001}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    RgbImage image = testsupport::Uniform(size.width, size.height, 0, 0, 0);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      image.pixels[i] = static_cast<std::uint8_t>(i * 37 + i / 1000);
+    }
+    EXPECT_EQ(Filter(MakeFilter(0, 7), image).pixels, QuantisationRoundTrip(image).pixels);
+  }
+}
+
 TEST(NLMeansFilter, ASearchWindowOfOneComparesNothingButThePixelItself) {
   const RgbImage noisy = NoisyFlowerCrop(32, 10.0);
   ASSERT_FALSE(noisy.pixels.empty());
