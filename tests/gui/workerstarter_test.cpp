@@ -156,3 +156,26 @@ TEST(RunWorker, ProgressBeyondTheMaximumNeverReachesTheDialogAndTheEndLeavesNoDi
   EXPECT_EQ(guitest::FindProgressDialog(), nullptr);
   EXPECT_TRUE(frame->IsEnabled());
 }
+
+TEST(RunWorker, AThreadThatCannotBeStartedIsReportedAndNotWaitedFor) {
+  ShownFrame frame;
+  WorkerLink link;
+  std::atomic<bool> release{false};
+  FunctionThread worker([&release] { WaitOnWorker([&release] { return release.load(); }); });
+  // A thread that was created already cannot be created again: the
+  // starter's Create() fails as it would when the system has no thread left.
+  ASSERT_EQ(worker.Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(worker.Run(), wxTHREAD_NO_ERROR);
+  bool handOverRan = false;
+  link.HandOvers().Post([&handOverRan] { handOverRan = true; });
+
+  const WorkerRun run = RunWorker(worker, link, SetupFor(frame.get()));
+  // Had the starter waited, it would still be waiting: the worker has not
+  // been released yet.
+  EXPECT_FALSE(run.started);
+  EXPECT_FALSE(handOverRan);
+  EXPECT_TRUE(frame->IsEnabled());
+  EXPECT_EQ(guitest::FindProgressDialog(), nullptr);
+  release = true;
+  worker.Wait();
+}
