@@ -67,14 +67,14 @@ TEST(ImageCellRenderer, DrawsAWhiteFrameOverTheGridsBrushAndTheBitmapTwoPixelsIn
   auto pixel = [&drawn](int x, int y) {
     return wxColour(drawn.GetRed(x, y), drawn.GetGreen(x, y), drawn.GetBlue(x, y)).GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
   };
-  EXPECT_EQ(pixel(5, 25), "#FFFFFF");                // frame, left edge
-  EXPECT_EQ(pixel(25, 5), "#FFFFFF");                // frame, top edge
-  EXPECT_EQ(pixel(44, 30), "#FFFFFF");               // frame, right edge
-  EXPECT_EQ(pixel(7, 7), "#FF0000");      // bitmap's first pixel
-  EXPECT_EQ(pixel(26, 16), "#FF0000");    // bitmap's last pixel
-  EXPECT_EQ(pixel(27, 17), "#0000FF");    // the grid's brush
-  EXPECT_EQ(pixel(6, 6), "#0000FF");      // between frame and bitmap
-  EXPECT_EQ(pixel(50, 50), "#000000");               // outside the cell
+  EXPECT_EQ(pixel(5, 25), "#FFFFFF");  // frame, left edge
+  EXPECT_EQ(pixel(25, 5), "#FFFFFF");  // frame, top edge
+  EXPECT_EQ(pixel(44, 30), "#FFFFFF");  // frame, right edge
+  EXPECT_EQ(pixel(7, 7), "#FF0000");  // bitmap's first pixel
+  EXPECT_EQ(pixel(26, 16), "#FF0000");  // bitmap's last pixel
+  EXPECT_EQ(pixel(27, 17), "#0000FF");  // the grid's brush
+  EXPECT_EQ(pixel(6, 6), "#0000FF");  // between frame and bitmap
+  EXPECT_EQ(pixel(50, 50), "#000000");  // outside the cell
 }
 
 TEST(ImageCellRenderer, CloneOwnsItsOwnBitmapSoEachIsFreedOnceInEitherOrder) {
