@@ -1,50 +1,63 @@
 // Edge-weighted mean of the nine step-spaced samples around each pixel:
-// samples close in value to the pixel weigh most. Same sample order and
-// summation order as the CPU engine.
+// samples close in value to the pixel weigh most. Same samples, sample order
+// and summation order as the CPU engine.
 #pragma OPENCL FP_CONTRACT OFF
 
-// Three sample positions of one axis, shifted inward at the borders and, on
-// an axis shorter than three steps, clamped into it (as on the CPU). Returns
-// which of the three is c itself.
-int SampleAxis(int c, int size, int step, int* positions) {
-  int first;
-  int own;
+// The first of the three sample positions of one axis: the window is shifted
+// inward at the borders (as on the CPU). own receives which of the three is
+// the pixel itself.
+int FirstSample(int c, int size, int step, int* own) {
   if (c < step) {
-    first = c;
-    own = 0;
-  } else if (c >= size - step) {
-    first = c - 2 * step;
-    own = 2;
-  } else {
-    first = c - step;
-    own = 1;
+    *own = 0;
+    return c;
   }
-  for (int k = 0; k < 3; ++k) positions[k] = min(max(first + k * step, 0), size - 1);
-  return own;
+  if (c >= size - step) {
+    *own = 2;
+    return c - 2 * step;
+  }
+  *own = 1;
+  return c - step;
 }
+
+// Clamped into an axis shorter than three steps, as on the CPU.
+int Inside(int position, int size) { return min(max(position, 0), size - 1); }
+
+// Adds sample k unless it is the pixel itself.
+#define ACCUMULATE(k, value)                                  \
+  if (own != (k)) {                                           \
+    const float weight = 1.0f - fabs((value) - centre);       \
+    numerator = numerator + weight * (value);                 \
+    denominator = denominator + weight;                       \
+  }
 
 __kernel void medium_kernel(__global const float* source, __global float* destination, int step) {
   const int x = (int)get_global_id(0);
   const int y = (int)get_global_id(1);
   const int width = (int)get_global_size(0);
   const int height = (int)get_global_size(1);
-  int columns[3];
-  int rows[3];
-  const int ownColumn = SampleAxis(x, width, step, columns);
-  const int ownRow = SampleAxis(y, height, step, rows);
-  float samples[9];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) samples[3 * r + c] = source[(size_t)rows[r] * width + columns[c]];
-  }
+  int ownColumn;
+  int ownRow;
+  const int firstColumn = FirstSample(x, width, step, &ownColumn);
+  const int firstRow = FirstSample(y, height, step, &ownRow);
   const int own = 3 * ownRow + ownColumn;
-  const float centre = samples[own];
+  const int c0 = Inside(firstColumn, width);
+  const int c1 = Inside(firstColumn + step, width);
+  const int c2 = Inside(firstColumn + 2 * step, width);
+  __global const float* row0 = source + (size_t)Inside(firstRow, height) * width;
+  __global const float* row1 = source + (size_t)Inside(firstRow + step, height) * width;
+  __global const float* row2 = source + (size_t)Inside(firstRow + 2 * step, height) * width;
+  // The pixel's own sample always lies at its own position.
+  const float centre = source[(size_t)y * width + x];
   float numerator = centre;
   float denominator = 1.0f;
-  for (int k = 0; k < 9; ++k) {
-    if (k == own) continue;
-    const float weight = 1.0f - fabs(samples[k] - centre);
-    numerator = numerator + weight * samples[k];
-    denominator = denominator + weight;
-  }
+  ACCUMULATE(0, row0[c0]);
+  ACCUMULATE(1, row0[c1]);
+  ACCUMULATE(2, row0[c2]);
+  ACCUMULATE(3, row1[c0]);
+  ACCUMULATE(4, row1[c1]);
+  ACCUMULATE(5, row1[c2]);
+  ACCUMULATE(6, row2[c0]);
+  ACCUMULATE(7, row2[c1]);
+  ACCUMULATE(8, row2[c2]);
   destination[(size_t)y * width + x] = numerator / denominator;
 }
