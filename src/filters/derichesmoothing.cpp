@@ -6,6 +6,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "filters/multiversion.h"
 
 struct DericheCoefficients {
@@ -82,6 +86,53 @@ QUENLOR_MULTIVERSION void FilterLanes(float* x, std::size_t stride, int n, const
   }
 }
 
+// lanes[x * kLanes + l] = row l at x, for the first `rows` rows; the other
+// lanes are set to 0. A full group is transposed in 4 x 4 blocks.
+void GatherRows(float* const* row, int rows, std::size_t width, float* lanes) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  if (rows == kLanes) {
+    for (; x + 4 <= width; x += 4) {
+      for (int g = 0; g < kLanes; g += 4) {
+        __m128 r0 = _mm_loadu_ps(row[g] + x), r1 = _mm_loadu_ps(row[g + 1] + x);
+        __m128 r2 = _mm_loadu_ps(row[g + 2] + x), r3 = _mm_loadu_ps(row[g + 3] + x);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(lanes + x * kLanes + g, r0);
+        _mm_storeu_ps(lanes + (x + 1) * kLanes + g, r1);
+        _mm_storeu_ps(lanes + (x + 2) * kLanes + g, r2);
+        _mm_storeu_ps(lanes + (x + 3) * kLanes + g, r3);
+      }
+    }
+  }
+#endif
+  for (; x < width; ++x)
+    for (int l = 0; l < kLanes; ++l) lanes[x * kLanes + l] = l < rows ? row[l][x] : 0.0f;
+}
+
+// The inverse of GatherRows for the first `rows` rows.
+void ScatterRows(const float* lanes, std::size_t width, float* const* row, int rows) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  if (rows == kLanes) {
+    for (; x + 4 <= width; x += 4) {
+      for (int g = 0; g < kLanes; g += 4) {
+        __m128 r0 = _mm_loadu_ps(lanes + x * kLanes + g);
+        __m128 r1 = _mm_loadu_ps(lanes + (x + 1) * kLanes + g);
+        __m128 r2 = _mm_loadu_ps(lanes + (x + 2) * kLanes + g);
+        __m128 r3 = _mm_loadu_ps(lanes + (x + 3) * kLanes + g);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(row[g] + x, r0);
+        _mm_storeu_ps(row[g + 1] + x, r1);
+        _mm_storeu_ps(row[g + 2] + x, r2);
+        _mm_storeu_ps(row[g + 3] + x, r3);
+      }
+    }
+  }
+#endif
+  for (; x < width; ++x)
+    for (int l = 0; l < rows; ++l) row[l][x] = lanes[x * kLanes + l];
+}
+
 }  // namespace
 
 DericheSmoother::DericheSmoother(unsigned width, unsigned height, bool parallel)
@@ -121,19 +172,11 @@ void DericheSmoother::SmoothAlongX(float* const* planes, int count,
       float* plane = planes[task / groups];
       const unsigned firstRow = unsigned(task % groups) * kLanes;
       const int rows = int(std::min<unsigned>(kLanes, height_ - firstRow));
-      for (int l = 0; l < kLanes; ++l) {
-        if (l < rows) {
-          const float* row = plane + (firstRow + l) * width;
-          for (std::size_t x = 0; x < width; ++x) lanes[x * kLanes + l] = row[x];
-        } else {
-          for (std::size_t x = 0; x < width; ++x) lanes[x * kLanes + l] = 0.0f;
-        }
-      }
+      float* row[kLanes];
+      for (int l = 0; l < rows; ++l) row[l] = plane + (firstRow + l) * width;
+      GatherRows(row, rows, width, lanes);
       FilterLanes(lanes, kLanes, int(width), k, forward);
-      for (int l = 0; l < rows; ++l) {
-        float* row = plane + (firstRow + l) * width;
-        for (std::size_t x = 0; x < width; ++x) row[x] = lanes[x * kLanes + l];
-      }
+      ScatterRows(lanes, width, row, rows);
     }
   }
 }

@@ -12,9 +12,18 @@
 // the whole image onto the lower bound.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// The per-pixel pieces are forced inline so that the row loops that call them
+// vectorise.
+#if defined(__GNUC__)
+#define QUENLOR_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define QUENLOR_ALWAYS_INLINE
+#endif
 
 struct DiffusionTensor {
   float a;  // xx
@@ -58,7 +67,7 @@ inline std::uint64_t DoubleToBits(double value) {
 // log2 of a positive normal x to about 1e-15 relative, without branches or
 // calls so that a loop over pixels vectorises: x = 2^e m with m in
 // [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s), s = (m - 1)/(m + 1).
-inline double Log2(double x) {
+QUENLOR_ALWAYS_INLINE inline double Log2(double x) {
   const std::uint64_t bits = DoubleToBits(x);
   const std::uint64_t mantissa = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
   // Mantissas above sqrt(2) are halved into range and the exponent raised,
@@ -89,7 +98,7 @@ inline double Log2(double x) {
 // 2^y for |y| < 1000 to about 1e-15 relative: y = n + f with n the nearest
 // integer (found by the 1.5 * 2^52 rounding trick, which also leaves n in the
 // low bits) and 2^f by its Taylor series.
-inline double Exp2(double y) {
+QUENLOR_ALWAYS_INLINE inline double Exp2(double y) {
   const double shifted = y + 6755399441055744.0;
   const double n = shifted - 6755399441055744.0;
   const double f = (y - n) * 0.6931471805599453;
@@ -113,7 +122,7 @@ inline double Exp2(double y) {
 }  // namespace diffusiontensor_detail
 
 // The discriminant (l1 - l2)^2 of the eigenvalues, clamped at 0 (NaN too).
-inline double EigenDiscriminant(float p, float q, float r) {
+QUENLOR_ALWAYS_INLINE inline double EigenDiscriminant(float p, float q, float r) {
   const double e = double(p) + double(r);
   const double f = e * e - 4 * (double(p) * double(r) - double(q) * double(q));
   return f > 0.0 ? f : 0.0;
@@ -127,7 +136,7 @@ inline double EigenDiscriminant(float p, float q, float r) {
 // n^2 = (l1 - p)^2 + q^2. A zero vector (isotropic tensor) takes u = (0, 1),
 // as atan2(0, 0) = 0 does. The weights t^-exponent come from a log2 and exp2
 // accurate to about 1e-15, far below the single precision they are kept in.
-inline DiffusionTensor DiffusionTensorFromRoot(float p, float q, float r, double root,
+QUENLOR_ALWAYS_INLINE inline DiffusionTensor DiffusionTensorFromRoot(float p, float q, float r, double root,
                                                float alongExponent, float acrossExponent) {
   using diffusiontensor_detail::Exp2;
   using diffusiontensor_detail::Log2;
@@ -138,13 +147,17 @@ inline DiffusionTensor DiffusionTensorFromRoot(float p, float q, float r, double
   const double dd = d * d;
   const double qq = double(q) * double(q);
   const double n2 = dd + qq;
-  // Without a direction n2, dd and qq are 0: dividing by 1 instead and
-  // adding 1 to uy uy gives u = (0, 1); otherwise the additions add 0. (The
-  // vectoriser will not run a floating-point operation under a condition.)
-  const bool undirected = !(n2 > 0.0);
-  const double inverse = 1.0 / (n2 + (undirected ? 1.0 : 0.0));
-  const float uxux = static_cast<float>(dd * inverse);
-  const float uyuy = static_cast<float>(qq * inverse) + (undirected ? 1.0f : 0.0f);
+  // Without a direction d and q are 0: adding the smallest normal double to
+  // n2 then gives ux ux = ux uy = 0 and uy uy = 1, u = (0, 1). Otherwise the
+  // addition changes nothing: d and q come from single-precision values, so
+  // a nonzero n2 exceeds 1e-200 and DBL_MIN is far below half its last bit.
+  // uy uy is taken as 1 - ux ux, which differs from qq / n2 by far less than
+  // the single precision it is kept in. Both keep the loop free of the
+  // conditions that the vectoriser refuses.
+  const double inverse = 1.0 / (n2 + DBL_MIN);
+  const double alongX = dd * inverse;
+  const float uxux = static_cast<float>(alongX);
+  const float uyuy = static_cast<float>(1.0 - alongX);
   const float uxuy = static_cast<float>(-d * double(q) * inverse);
   const float t = (static_cast<float>(l1) + static_cast<float>(l2)) + 1.0f;
   const double logT = Log2(double(t));

@@ -7,9 +7,9 @@
 // on one another, and the one reduction (the largest velocity magnitude) is a
 // minimum and maximum, so the output does not depend on the thread count.
 //
-// Memory: besides the 3 working planes, 2 gradient planes (one colour channel
-// at a time), 3 structure tensor planes (overwritten row by row with the
-// diffusion tensor) and 3 velocity planes.
+// Memory: besides the 3 working planes, 5 planes: 2 for the gradients (one
+// colour channel at a time) and 3 for the structure tensor (overwritten row
+// by row with the diffusion tensor); the velocity reuses them.
 #include <omp.h>
 
 #include <algorithm>
@@ -153,10 +153,10 @@ class FastDiffusionEngine : public DiffusionEngine {
         threads_(pixels_ >= kParallelMinimumPixels ? std::max(1, omp_get_max_threads()) : 1),
         parameters_(parameters),
         smoother_(width, height, threads_ > 1),
-        planes_(AllocateWorkingPlanes(pixels_ * 8)),
-        roots_(new (std::nothrow) double[std::size_t(width) * threads_]) {}
+        planes_(AllocateWorkingPlanes(pixels_ * 5)),
+        scratch_(new (std::nothrow) double[std::size_t(width) * threads_]) {}
 
-  bool Ok() const { return smoother_.Ok() && planes_ != nullptr && roots_ != nullptr; }
+  bool Ok() const { return smoother_.Ok() && planes_ != nullptr && scratch_ != nullptr; }
 
   float Step(float* image, float lower, float upper) override {
     float* gx = Plane(0);
@@ -183,8 +183,11 @@ class FastDiffusionEngine : public DiffusionEngine {
   }
 
  private:
-  // Planes 0-1: gradients, 2-4: tensor, 5-7: velocity.
+  // Planes 0-1: gradients, 2-4: tensor. Once the tensor has given the
+  // velocity, neither is needed any more, so the velocity of R, G and B goes
+  // into planes 0, 1 and 2.
   float* Plane(int index) const { return planes_.get() + std::size_t(index) * pixels_; }
+  float* VelocityPlane(int channel) const { return Plane(channel); }
   float* Row(float* plane, long y) const { return plane + std::size_t(y) * width_; }
   const float* Row(const float* plane, long y) const { return plane + std::size_t(y) * width_; }
 
@@ -208,13 +211,16 @@ class FastDiffusionEngine : public DiffusionEngine {
   }
 
   // Each row of the structure tensor becomes the diffusion tensor, in place,
-  // and then gives that row's velocity in all three channels.
+  // and then gives that row's velocity in all three channels. The blue
+  // velocity belongs in the row of tensor plane a that it is computed from,
+  // so it goes through the thread's scratch row first.
   void Velocity(const float* image, float* const* tensor, float& smallest,
                 float& largest) const {
     float low = 0.0f, high = 0.0f;
 #pragma omp parallel num_threads(threads_) reduction(min : low) reduction(max : high)
     {
-      double* roots = roots_.get() + std::size_t(width_) * omp_get_thread_num();
+      double* roots = scratch_.get() + std::size_t(width_) * omp_get_thread_num();
+      float* blue = reinterpret_cast<float*>(roots);
 #pragma omp for schedule(static)
       for (long y = 0; y < long(height_); ++y) {
         float* a = Row(tensor[0], y);
@@ -224,9 +230,11 @@ class FastDiffusionEngine : public DiffusionEngine {
                            parameters_.acrossEdgeExponent);
         for (int channel = 0; channel < 3; ++channel) {
           const float* plane = image + channel * pixels_;
-          VelocityRow(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), a, b, c,
-                      Row(Plane(5 + channel), y), long(width_), low, high);
+          float* out = channel == 2 ? blue : Row(VelocityPlane(channel), y);
+          VelocityRow(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), a, b, c, out,
+                      long(width_), low, high);
         }
+        std::copy(blue, blue + width_, Row(VelocityPlane(2), y));
       }
     }
     smallest = low;
@@ -237,7 +245,7 @@ class FastDiffusionEngine : public DiffusionEngine {
 #pragma omp parallel for schedule(static) num_threads(threads_)
     for (long y = 0; y < long(height_); ++y)
       for (int channel = 0; channel < 3; ++channel)
-        MoveAndClamp(Row(image + channel * pixels_, y), Row(Plane(5 + channel), y),
+        MoveAndClamp(Row(image + channel * pixels_, y), Row(VelocityPlane(channel), y),
                      long(width_), step, lower, upper);
   }
 
@@ -248,23 +256,29 @@ class FastDiffusionEngine : public DiffusionEngine {
   DiffusionParameters parameters_;
   DericheSmoother smoother_;
   FloatPlane planes_;
-  std::unique_ptr<double[]> roots_;
+  // Per thread, one row of doubles: square roots, then the blue velocity.
+  std::unique_ptr<double[]> scratch_;
 };
 
 }  // namespace
 
+void AdviseHugePages(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (data != nullptr && last > first)
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 FloatPlane AllocateWorkingPlanes(std::size_t count) {
   FloatPlane planes = AllocatePlane(count);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (planes) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(planes.get());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + count * sizeof(float)) & ~(kHugePage - 1);
-    // Only advice: without huge pages the planes work as well, just slower.
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-#endif
+  AdviseHugePages(planes.get(), count * sizeof(float));
   return planes;
 }
 

@@ -30,8 +30,14 @@ void ToBytes(const float* planes, std::size_t pixels, std::uint8_t* rgb) {
   }
 }
 
-RgbBuffer NewBytes(const float* planes, unsigned width, unsigned height) {
+RgbBuffer NewRgb(unsigned width, unsigned height) {
   RgbBuffer rgb = AllocateRgb(width, height);
+  AdviseHugePages(rgb.get(), PixelCount(width, height) * 3);
+  return rgb;
+}
+
+RgbBuffer NewBytes(const float* planes, unsigned width, unsigned height) {
+  RgbBuffer rgb = NewRgb(width, height);
   if (rgb) ToBytes(planes, PixelCount(width, height), rgb.get());
   return rgb;
 }
@@ -80,10 +86,13 @@ RgbBuffer IterativeFilter::Run(const std::uint8_t* rgb, unsigned width, unsigned
   parameters.tensorSigma = EffectiveSigma(tensorSmoothing_, width, height);
   parameters.alongEdgeExponent = alongEdgeExponent_;
   parameters.acrossEdgeExponent = acrossEdgeExponent_;
-  std::unique_ptr<DiffusionEngine> engine =
-      engine_ == IterativeEngine::Fast ? MakeFastDiffusionEngine(width, height, parameters)
-                                       : MakeReferenceDiffusionEngine(width, height, parameters);
-  if (!engine) return nullptr;
+  std::unique_ptr<DiffusionEngine> engine;
+  if (iterations_ > 0) {
+    engine = engine_ == IterativeEngine::Fast
+                 ? MakeFastDiffusionEngine(width, height, parameters)
+                 : MakeReferenceDiffusionEngine(width, height, parameters);
+    if (!engine) return nullptr;
+  }
 
   RgbBuffer intermediate;
   for (std::uint32_t k = 0; k < iterations_; ++k) {
@@ -97,7 +106,7 @@ RgbBuffer IterativeFilter::Run(const std::uint8_t* rgb, unsigned width, unsigned
     }
     if (k % updateInterval_ == 0) lastStep_ = engine->Step(image.get(), lower, upper);
     if (previewSink_ != nullptr && k % previewInterval_ == 0) {
-      if (!intermediate) intermediate = AllocateRgb(width, height);
+      if (!intermediate) intermediate = NewRgb(width, height);
       if (!intermediate) return nullptr;
       ToBytes(image.get(), pixels, intermediate.get());
       previewSink_->ShowIntermediate(intermediate.get(), width, height);
