@@ -30,6 +30,7 @@
 #include "buildconfig.h"
 #include "filters/filtersettings.h"
 #include "framefixture.h"
+#include "frame/weblinks.h"
 
 namespace {
 
@@ -392,6 +393,78 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsLabelHelpAndState) {
   EXPECT_EQ(frame->UndoMenuItem, bar->FindItem(QuenlorFrame::ID_UNDOMENUITEM));
   EXPECT_EQ(frame->EditMenu, bar->GetMenu(1));
   EXPECT_EQ(frame->HomeMenu, bar->GetMenu(4));
+}
+
+bool SendMenuCommand(QuenlorFrame* frame, long id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(frame);
+  return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(MainWindowTest, WebMenuItemsOpenTheirAddressesInTheBrowser) {
+  ScopedFrame frame;
+  const std::pair<long, const char*> items[] = {
+      {QuenlorFrame::ID_HOMEMENUITEM, kHomePageAddress},
+      {QuenlorFrame::ID_JOINFACEBOOKMENUITEM, kFacebookPageAddress},
+      {QuenlorFrame::ID_JOINGOOGLEPLUSMENUITEM, kGooglePlusPageAddress},
+      {QuenlorFrame::ID_VIDEOTUTORIALMENUITEM, kVideoTutorialAddress},
+      {QuenlorFrame::ID_CONTACTUSMENUITEM, kContactAddress},
+  };
+  for (const auto& [id, address] : items) {
+    prompts.addresses.clear();
+    EXPECT_TRUE(SendMenuCommand(frame.frame, id));
+    ASSERT_EQ(prompts.addresses.size(), 1u) << address;
+    EXPECT_EQ(prompts.addresses[0], address);
+    EXPECT_EQ(prompts.addresses[0].rfind("https://", 0), 0u);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(MainWindowTest, CommandsOfLaterWorkAreConnectedAndQuietForNow) {
+  ScopedFrame frame;
+  for (long id : {QuenlorFrame::ID_OPENFILEMENUITEM, QuenlorFrame::ID_SAVEMENUITEM,
+                  QuenlorFrame::ID_SAVEASMENUITEM, QuenlorFrame::ID_CLOSEFILEMENUITEM,
+                  QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM,
+                  QuenlorFrame::ID_ABOUTMENUITEM}) {
+    EXPECT_TRUE(SendMenuCommand(frame.frame, id)) << id;
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(prompts.addresses.empty());
+  EXPECT_FALSE(frame->IsBeingDeleted());
+}
+
+TEST_F(MainWindowTest, QuitClosesTheWindowWithoutAskingIt) {
+  ScopedFrame frame;
+  bool closed = false;
+  bool couldVeto = true;
+  frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+    closed = true;
+    couldVeto = event.CanVeto();
+    event.Skip();
+  });
+  EXPECT_TRUE(SendMenuCommand(frame.frame, QuenlorFrame::ID_QUITMENUITEM));
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(couldVeto);
+}
+
+TEST_F(MainWindowTest, ZoomLabelFollowsTheSliderAndThePreviewSwitchRunsTheTimer) {
+  ScopedFrame frame;
+  frame->ZoomSlider->Enable();
+  frame->ZoomSlider->SetValue(250);
+  wxCommandEvent step(wxEVT_SLIDER, QuenlorFrame::ID_ZOOMSLIDER);
+  step.SetEventObject(frame->ZoomSlider);
+  frame->ZoomSlider->GetEventHandler()->ProcessEvent(step);
+  EXPECT_EQ(frame->ZoomPercentageStaticText->GetLabel(), "250 %");
+
+  frame->PreviewCheckBox->SetValue(true);
+  wxCommandEvent tick(wxEVT_CHECKBOX, QuenlorFrame::ID_CHECKBOX1);
+  tick.SetEventObject(frame->PreviewCheckBox);
+  frame->PreviewCheckBox->GetEventHandler()->ProcessEvent(tick);
+  EXPECT_TRUE(frame->PreviewTimer.IsRunning());
+  EXPECT_EQ(frame->PreviewTimer.GetInterval(), 1000);
+  frame->PreviewCheckBox->SetValue(false);
+  frame->PreviewCheckBox->GetEventHandler()->ProcessEvent(tick);
+  EXPECT_FALSE(frame->PreviewTimer.IsRunning());
 }
 
 TEST_F(MainWindowTest, StatusBarHasAFixedAndAWideFieldAndShowsTheWebsite) {
