@@ -3,7 +3,7 @@
 // Vellic Averaging runs at amount 75 with the fastest search window (7) and
 // a mid one (21), next to OpenCV's fastNlMeansDenoising alone on the same
 // three 8-bit planes, so the cost of the conversions and the quantisation
-// shows as the difference. The Stack Filter averages four 12-megapixel
+// shows as the difference; amount 0 measures that cost on its own. The Stack Filter averages four 12-megapixel
 // files, as BMP (reading costs little, the summing shows) and as JPEG (the
 // usual camera case, where decoding dominates).
 #include <benchmark/benchmark.h>
@@ -29,10 +29,10 @@ using benchsupport::kWidth12MP;
 
 constexpr unsigned kAmount = 75;
 
-void BM_VellicAveraging(benchmark::State& state) {
+void RunVellic(benchmark::State& state, unsigned amount) {
   const auto& photo = benchsupport::NoisyPhoto(kWidth12MP, kHeight12MP);
   NLMeansFilter filter;
-  filter.SetParameters(kAmount, static_cast<int>(state.range(0)));
+  filter.SetParameters(amount, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     RgbBuffer out = filter.Apply(photo.data(), static_cast<int>(photo.width),
                                  static_cast<int>(photo.height), nullptr);
@@ -40,6 +40,11 @@ void BM_VellicAveraging(benchmark::State& state) {
     benchmark::DoNotOptimize(out.get());
   }
 }
+
+void BM_VellicAveraging(benchmark::State& state) { RunVellic(state, kAmount); }
+
+// Amount 0 leaves OpenCV out: the conversions and the quantisation alone.
+void BM_VellicAveragingAmountZero(benchmark::State& state) { RunVellic(state, 0); }
 
 // The three quantised opponent planes of the photograph, as the filter
 // hands them to OpenCV.
@@ -142,6 +147,8 @@ void BM_StackFourJpegFiles(benchmark::State& state) { RunStack(state, FIF_JPEG, 
 // OpenCV's routine runs on all cores, so wall time is what counts.
 BENCHMARK(BM_VellicAveraging)
     ->ArgName("search")->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VellicAveragingAmountZero)
+    ->ArgName("search")->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvThreePlanesOnly)
     ->ArgName("search")->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StackFourBmpFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
