@@ -158,7 +158,7 @@ RgbBuffer NLMeansFilter::Run(const std::uint8_t* rgb, int width, int height,
   if (!quantised) return nullptr;
   Report(reporter, 5);
 
-  cv::Mat denoised(height, width, CV_8UC1);
+  cv::Mat denoised;  // allocated by the first call, then reused
   const int reportAfterPlane[3] = {33, 66, 0};
   for (int p = 0; p < 3; ++p) {
     // Strength 0 is left out of the routine, which would still average
