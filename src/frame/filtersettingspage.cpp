@@ -141,11 +141,10 @@ void QuenlorFrame::BuildFilterSettingsPage() {
       NoiseSlider(page, ID_CBREDUCTIONAMOUNTSLIDER, "ID_CBREDUCTIONAMOUNTSLIDER",
                   wxPoint(64, 400), bandSlider, ReductionToolTip());
 
-  // Sized to its text only once the text is bold.
-  NoiseLevelsStaticText = new wxStaticText(page, ID_STATICTEXT10, wxEmptyString, wxPoint(12, 440),
-                                           wxDefaultSize, 0, "ID_STATICTEXT10");
+  NoiseLevelsStaticText = new wxStaticText(page, ID_STATICTEXT10, _("Noise levels"),
+                                           wxPoint(12, 440), wxDefaultSize, 0, "ID_STATICTEXT10");
   NoiseLevelsStaticText->SetFont(boldFont);
-  NoiseLevelsStaticText->SetLabel(_("Noise levels"));
+  GrowToBestSize(NoiseLevelsStaticText);
   StaticLine = new wxStaticLine(page, ID_STATICLINE1, wxPoint(12, 430), wxSize(364, 2),
                                 wxLI_HORIZONTAL | wxNO_BORDER, "ID_STATICLINE1");
 

@@ -3,15 +3,21 @@
 
 #include <algorithm>
 
+#include <wx/stattext.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
 // The positions and sizes of the main window's controls were chosen for
 // smaller native widgets than GTK's. A control keeps its position, but is
 // never made smaller than the toolkit needs to draw it and its text whole.
+// GTK measures a label before a bold font reaches it, so a text's own extent
+// in its font counts too.
 inline void GrowToBestSize(wxWindow* window) {
   const wxSize size = window->GetSize();
-  const wxSize best = window->GetBestSize();
+  wxSize best = window->GetBestSize();
+  if (const auto* text = wxDynamicCast(window, wxStaticText)) {
+    best.IncTo(text->GetTextExtent(text->GetLabelText()));
+  }
   const wxSize grown(std::max(size.GetWidth(), best.GetWidth()),
                      std::max(size.GetHeight(), best.GetHeight()));
   if (grown != size) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -104,6 +107,21 @@ struct ScopedFrame {
   QuenlorFrame* operator->() const { return frame; }
   QuenlorFrame* frame;
 };
+
+// Saves what the window's client area shows, for a person to look at.
+inline void SaveScreenshot(wxWindow* window, const std::string& path) {
+  window->Refresh();
+  window->Update();
+  Pump();
+  const wxSize size = window->GetClientSize();
+  wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
+  {
+    wxClientDC source(window);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
+  }
+  ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -507,33 +507,16 @@ TEST_F(MainWindowTest, FileDialogsExistHiddenAndShowEveryFile) {
 
 // --- Screenshots ------------------------------------------------------------
 
-// Saves what the screen shows of the window into the test's own working
-// directory, for a person to look at.
-void SaveScreenshot(wxWindow* window, const std::string& path) {
-  const wxSize size = window->GetClientSize();
-  wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
-  {
-    wxClientDC source(window);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
-  }
-  ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-}
-
 TEST_F(MainWindowTest, ScreenshotsOfThePages) {
   ScopedFrame frame;
   frame->Show();
-  frame->Raise();
   frametest::Pump();
   const char* names[] = {"images", "controls", "filtertype", "filtersettings",
                          "additionalfilters", "metadata"};
   for (size_t page = 0; page < 6; ++page) {
     frame->Notebook->SetSelection(page);
-    frame->Refresh();
-    frame->Update();
-    frametest::Pump();
-    SaveScreenshot(frame.frame,
-                   directory.previous() + "/mainwindow-" + names[page] + ".png");
+    frametest::SaveScreenshot(frame.frame,
+                              directory.previous() + "/mainwindow-" + names[page] + ".png");
   }
 }
 
