@@ -1,9 +1,10 @@
 // Handlers of commands whose behaviour arrives with later work: the image
-// view, the preview square, the file commands, the filter commands and the
-// dialogs. Each is bound already so that the wiring is complete. A handler
-// here either does the small part that needs nothing more, or nothing:
-// the controls that reach those are disabled until an image is shown, or
-// the command says below what it lacks.
+// view, the preview square, the file commands, the filter commands, the
+// About box, the camera and the status-message rotation. Each is bound
+// already so that the wiring is complete. A handler here does the small part
+// that needs nothing more, or nothing at all: most of these commands are
+// unreachable until an image is shown (their controls and menu items start
+// disabled), and the rest are marked below.
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/grid.h>
@@ -74,6 +75,8 @@ void QuenlorFrame::OnPreviewTimer(wxTimerEvent& /*event*/) {}
 // --- File commands --------------------------------------------------------
 
 void QuenlorFrame::OnImagesGridSelectCell(wxGridEvent& event) { event.Skip(); }
+// Reachable: opening files waits for the image view and the open-files
+// worker's grid rows; until then the command shows nothing.
 void QuenlorFrame::OnOpenFile(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnSave(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {}
@@ -92,6 +95,7 @@ void QuenlorFrame::OnNLMeansFilterToggle(wxCommandEvent& /*event*/) {}
 // --- Window lifetime, dialogs and web links -------------------------------
 
 void QuenlorFrame::OnQuit(wxCommandEvent& /*event*/) { Close(true); }
+// Reachable: the About box and the camera dialog are not built yet.
 void QuenlorFrame::OnAbout(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnCaptureFromCamera(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnGpuSettings(wxCommandEvent& /*event*/) {
@@ -107,4 +111,6 @@ void QuenlorFrame::OnVideoTutorial(wxCommandEvent& /*event*/) {
   OpenInBrowser(kVideoTutorialAddress);
 }
 void QuenlorFrame::OnContactUs(wxCommandEvent& /*event*/) { OpenInBrowser(kContactAddress); }
+// The status bar keeps the web-site message until the rotation of the
+// messages is built.
 void QuenlorFrame::OnStatusMessageTimer(wxTimerEvent& /*event*/) {}
