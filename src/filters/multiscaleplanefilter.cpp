@@ -203,14 +203,21 @@ BandStatistics MultiScalePlaneFilter::MeasureNoise(const float* detail, const fl
                                                    float threshold) {
   BandStatistics total;
   for (std::size_t y = 0; y < height; ++y) {
+    // Column x adds to partial sum x mod 8; the eight partials of a row are
+    // then added in order. A vector engine keeps the same eight sums in its
+    // registers and so gets the same bits.
+    double partial[kRowPartials][kBandCount] = {};
     BandStatistics row;
     for (std::size_t x = 0; x < width; ++x) {
       const std::size_t i = y * width + x;
       const int band = BrightnessBand(smooth[i]);
       const float d = detail[i];
       if (band == kNoBand || !(-threshold < d && d < threshold)) continue;
-      row.sum[band] += static_cast<double>(d * d);
+      partial[x % kRowPartials][band] += static_cast<double>(d * d);
       ++row.count[band];
+    }
+    for (int g = 0; g < kBandCount; ++g) {
+      for (int j = 0; j < kRowPartials; ++j) row.sum[g] += partial[j][g];
     }
     total.Add(row);
   }

@@ -10,8 +10,9 @@
 // This engine is written for clarity: plain loops, one step at a time. It is
 // the reference that faster engines are checked against byte for byte, so
 // every arithmetic step is single precision in the order written here, except
-// the noise statistics, which are summed in double: per row in column order,
-// then the row sums in row order. A running single-precision sum would drift
+// the noise statistics, which are summed in double: per row in eight
+// partial sums (column x into sum x mod 8) that are then added in order, and
+// the row sums in row order. A running single-precision sum would drift
 // with the image size, so the same photograph would be filtered differently
 // at different sizes.
 #pragma once
@@ -58,6 +59,10 @@ inline int BrightnessBand(float smooth) {
 // Detail threshold of level L on the 0..1 scale: only details strictly
 // inside (-T, T) count as noise when it is measured.
 float LevelThreshold(int level);
+
+// The number of interleaved partial sums in which a row's squared details
+// are added up.
+constexpr int kRowPartials = 8;
 
 // The noise measured at one level: the sum of squared details and their
 // number per band, and the sigma that follows from them.
@@ -117,7 +122,8 @@ class MultiScalePlaneFilter {
                           unsigned step, int level, bool isLuma, bool isChroma);
 
   // The noise statistics of one level, from the details and the smooth
-  // plane, summed per row and then in row order.
+  // plane: per row in kRowPartials interleaved partial sums added in order,
+  // then the rows in row order.
   static BandStatistics MeasureNoise(const float* detail, const float* smooth, unsigned width,
                                      unsigned height, float threshold);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "filters/colorspace.h"
+#include "filters/fastplanefilter.h"
 #include "filters/progress.h"
 
 namespace {
@@ -42,8 +43,10 @@ FloatPlane FilterPlane(FloatPlane& input, unsigned width, unsigned height,
   return filtered;
 }
 
-RgbBuffer ApplyOnCpu(const std::uint8_t* rgb, unsigned width, unsigned height,
-                     ProgressReporter* reporter, const FilterSettings& settings) {
+// The reference path: the plain engine, one plane after the other, each
+// with its own working planes.
+RgbBuffer ApplyReference(const std::uint8_t* rgb, unsigned width, unsigned height,
+                         ProgressReporter* reporter, const FilterSettings& settings) {
   const std::size_t count = PixelCount(width, height);
   FloatPlane y = AllocatePlane(count);
   FloatPlane cr = AllocatePlane(count);
@@ -66,6 +69,72 @@ RgbBuffer ApplyOnCpu(const std::uint8_t* rgb, unsigned width, unsigned height,
   RgbBuffer result = AllocateRgb(width, height);
   if (!result) return nullptr;
   YCrCbToRgb(result.get(), yOut.get(), crOut.get(), cbOut.get(), width, height);
+  if (reporter != nullptr) reporter->Update(100);
+  return result;
+}
+
+// Converts each row of the image that the Cb plane finishes back to RGB,
+// while the row of all three planes is still in cache.
+class RowsToRgb : public FinishedRowSink {
+ public:
+  RowsToRgb(std::uint8_t* rgb, const float* y, const float* cr, const float* cb, unsigned width)
+      : rgb_(rgb), y_(y), cr_(cr), cb_(cb), width_(width) {}
+  void RowFinished(unsigned row) override {
+    const std::size_t at = std::size_t(row) * width_;
+    YCrCbToRgb(rgb_ + at * 3, y_ + at, cr_ + at, cb_ + at, width_, 1);
+  }
+
+ private:
+  std::uint8_t* rgb_;
+  const float *y_, *cr_, *cb_;
+  unsigned width_;
+};
+
+// The fast path: the three planes share two working planes, each engine
+// leaves its result in its own plane, and the last one hands its rows
+// straight to the conversion back to RGB. Five planes and the result at the
+// peak.
+RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
+                    ProgressReporter* reporter, const FilterSettings& settings) {
+  const std::size_t count = PixelCount(width, height);
+  FloatPlane y = AllocateLargePlane(count);
+  FloatPlane cr = AllocateLargePlane(count);
+  FloatPlane cb = AllocateLargePlane(count);
+  FloatPlane work1 = AllocateLargePlane(count);
+  FloatPlane work2 = AllocateLargePlane(count);
+  RgbBuffer result = AllocateLargeRgb(width, height);
+  if (!y || !cr || !cb || !work1 || !work2 || !result) return nullptr;
+
+  const long rows = static_cast<long>(height);
+  const std::size_t w = width;
+#pragma omp parallel for schedule(static) num_threads(ThreadsFor(width, height))
+  for (long row = 0; row < rows; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * w;
+    RgbToYCrCb(rgb + at * 3, y.get() + at, cr.get() + at, cb.get() + at, width, 1);
+    const float toUnit = 1.0f / 255.0f;
+    for (std::size_t x = at; x < at + w; ++x) {
+      y[x] = y[x] * toUnit;
+      cr[x] = cr[x] * toUnit;
+      cb[x] = cb[x] * toUnit;
+    }
+  }
+
+  const struct {
+    float* plane;
+    YCrCbChannel channel;
+    int start, end;
+  } planes[3] = {{y.get(), YCrCbChannel::Y, 0, 33},
+                 {cr.get(), YCrCbChannel::Cr, 33, 67},
+                 {cb.get(), YCrCbChannel::Cb, 67, 99}};
+  RowsToRgb toRgb(result.get(), y.get(), cr.get(), cb.get(), width);
+  for (const auto& p : planes) {
+    const FastPlaneFilter engine(reporter, p.start, p.end);
+    FinishedRowSink* finished = p.channel == YCrCbChannel::Cb ? &toRgb : nullptr;
+    if (!engine.Run(p.plane, work1.get(), work2.get(), width, height,
+                    MakePlaneParameters(settings, p.channel), finished)) {
+      return nullptr;
+    }
+  }
   if (reporter != nullptr) reporter->Update(100);
   return result;
 }
@@ -111,9 +180,20 @@ RgbBuffer StandardFilter::Apply(const std::uint8_t* rgb, unsigned width, unsigne
     if (!forceCpu && gpuEnabled.load() && gpuDeviceReady.load() && gpu != nullptr) {
       return gpu->Apply(rgb, width, height, MakeGpuParameters(settings), reporter);
     }
-    return ApplyOnCpu(rgb, width, height, reporter, settings);
+    return ApplyFast(rgb, width, height, reporter, settings);
   } catch (...) {
     // No exception leaves a filter; a run that threw has no result.
+    return nullptr;
+  }
+}
+
+RgbBuffer StandardFilter::ApplyWithReferenceEngine(const std::uint8_t* rgb, unsigned width,
+                                                   unsigned height, ProgressReporter* reporter,
+                                                   const FilterSettings& settings) {
+  if (rgb == nullptr && PixelCount(width, height) > 0) return nullptr;
+  try {
+    return ApplyReference(rgb, width, height, reporter, settings);
+  } catch (...) {
     return nullptr;
   }
 }

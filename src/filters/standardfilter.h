@@ -4,7 +4,9 @@
 // The dispatcher derives each plane's parameters from the settings, runs the
 // OpenCL pipeline when GPU acceleration is enabled and its device is ready,
 // and otherwise splits the image into Y, Cr and Cb planes, denoises each with
-// the multi-scale engine and converts the result back.
+// the multi-scale engine and converts the result back. The CPU path uses the
+// fast engine (FastPlaneFilter, all cores); the plain reference engine
+// (MultiScalePlaneFilter) gives the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -42,4 +44,11 @@ class StandardFilter {
   // 100 at the end, and stopping between levels when the user aborts.
   static RgbBuffer Apply(const std::uint8_t* rgb, unsigned width, unsigned height, bool forceCpu,
                          ProgressReporter* reporter, const FilterSettings& settings);
+
+  // The CPU path with the plain reference engine (MultiScalePlaneFilter)
+  // instead of the fast one: the same result, progress and abort, far
+  // slower. The oracle that the fast engine is checked against.
+  static RgbBuffer ApplyWithReferenceEngine(const std::uint8_t* rgb, unsigned width,
+                                            unsigned height, ProgressReporter* reporter,
+                                            const FilterSettings& settings);
 };

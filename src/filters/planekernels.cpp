@@ -1,0 +1,517 @@
+#include "filters/planekernels.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+// The kernels are written once, as templates over a vector type of the
+// compiler's generic vectors, and built three times: with 4 lanes for the
+// SSE2 baseline, 8 for AVX2 and 16 for AVX-512 (the x86-64-v4 level: F, VL,
+// BW, DQ). Every vector operation is the lane-wise IEEE single-precision
+// operation, and the tail of each span runs the same template on plain
+// floats, so all three give the bits of the scalar reference engine.
+//
+// The formulations are chosen so that every comparison stays a vector
+// comparison; for example -t <= d <= t is written |d| <= t, which is the same
+// test for every d and t.
+
+// The 64-byte vectors pass between inlined helpers only, never across a call
+// boundary, so the note that their calling convention depends on AVX-512
+// does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define QUENLOR_INLINE inline __attribute__((always_inline))
+
+namespace planekernels {
+namespace {
+
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef std::int32_t Ints8 __attribute__((vector_size(32)));
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef std::int32_t Ints16 __attribute__((vector_size(64)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+// The band code of pixels in no band.
+constexpr std::int32_t kNoBandCode = 4;
+
+// The integer type of a comparison's result: 0 or 1 for a single value, a
+// lane mask of 0 or -1 for vectors. Comparisons are stored in it before they
+// are combined.
+template <typename F>
+struct Traits {
+  using Int = std::int32_t;
+  static constexpr std::size_t kLanes = 1;
+};
+template <>
+struct Traits<Floats4> {
+  using Int = Ints4;
+  static constexpr std::size_t kLanes = 4;
+};
+template <>
+struct Traits<Floats8> {
+  using Int = Ints8;
+  static constexpr std::size_t kLanes = 8;
+};
+template <>
+struct Traits<Floats16> {
+  using Int = Ints16;
+  static constexpr std::size_t kLanes = 16;
+};
+template <typename F>
+using Mask = typename Traits<F>::Int;
+
+template <typename F>
+QUENLOR_INLINE F Load(const float* p) {
+  F v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <>
+QUENLOR_INLINE float Load<float>(const float* p) {
+  return *p;
+}
+template <typename F>
+QUENLOR_INLINE void Store(float* p, F v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <typename I>
+QUENLOR_INLINE void StoreInts(std::int32_t* p, I v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <typename F>
+QUENLOR_INLINE F Broadcast(float x) {
+  F v;
+  for (std::size_t lane = 0; lane < Traits<F>::kLanes; ++lane) v[lane] = x;
+  return v;
+}
+template <>
+QUENLOR_INLINE float Broadcast<float>(float x) {
+  return x;
+}
+template <typename I>
+QUENLOR_INLINE I BroadcastInt(std::int32_t x) {
+  return I{} + x;
+}
+template <>
+QUENLOR_INLINE std::int32_t BroadcastInt<std::int32_t>(std::int32_t x) {
+  return x;
+}
+
+template <typename F>
+QUENLOR_INLINE F Abs(F x) {
+  Mask<F> bits;
+  std::memcpy(&bits, &x, sizeof x);
+  bits &= 0x7fffffff;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+template <>
+QUENLOR_INLINE float Abs<float>(float x) {
+  return std::fabs(x);
+}
+
+// value where the mask is set, else +0.
+template <typename F>
+QUENLOR_INLINE F KeepWhere(Mask<F> mask, F value) {
+  Mask<F> bits;
+  std::memcpy(&bits, &value, sizeof value);
+  bits &= mask;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+template <>
+QUENLOR_INLINE float KeepWhere<float>(std::int32_t mask, float value) {
+  return mask != 0 ? value : 0.0f;
+}
+
+template <typename F>
+QUENLOR_INLINE F Min(F a, F b) {
+  const Mask<F> smaller = b < a;
+  return smaller ? b : a;
+}
+template <typename F>
+QUENLOR_INLINE F Max(F a, F b) {
+  const Mask<F> larger = a < b;
+  return larger ? b : a;
+}
+
+// Sorts three values: a <= b <= c.
+template <typename F>
+QUENLOR_INLINE void Sort3(F& a, F& b, F& c) {
+  const F lo = Min(a, b), hi = Max(a, b);
+  const F mid = Min(hi, c);
+  c = Max(hi, c);
+  a = Min(lo, mid);
+  b = Max(lo, mid);
+}
+
+template <typename F>
+QUENLOR_INLINE F Median3(F a, F b, F c) {
+  return Max(Min(a, b), Min(Max(a, b), c));
+}
+
+// The exact median of nine: the median of the largest of the three triples'
+// minima, the median of their medians and the smallest of their maxima.
+template <typename F>
+QUENLOR_INLINE F Median9(F a0, F a1, F a2, F b0, F b1, F b2, F c0, F c1, F c2) {
+  Sort3(a0, a1, a2);
+  Sort3(b0, b1, b2);
+  Sort3(c0, c1, c2);
+  const F lows = Max(Max(a0, b0), c0);
+  const F mids = Median3(a1, b1, c1);
+  const F highs = Min(Min(a2, b2), c2);
+  return Median3(lows, mids, highs);
+}
+
+// One sample of the edge-weighted mean: weight 1 - |v - c|.
+template <typename F>
+QUENLOR_INLINE void AddWeighted(F& numerator, F& denominator, F v, F c) {
+  const F weight = Broadcast<F>(1.0f) - Abs(v - c);
+  numerator = numerator + weight * v;
+  denominator = denominator + weight;
+}
+
+// (c + sum w_k v_k) / (1 + sum w_k), the samples added in the order given.
+template <typename F>
+QUENLOR_INLINE F WeightedMean(F c, F v0, F v1, F v2, F v3, F v4, F v5, F v6, F v7) {
+  F numerator = c;
+  F denominator = Broadcast<F>(1.0f);
+  AddWeighted(numerator, denominator, v0, c);
+  AddWeighted(numerator, denominator, v1, c);
+  AddWeighted(numerator, denominator, v2, c);
+  AddWeighted(numerator, denominator, v3, c);
+  AddWeighted(numerator, denominator, v4, c);
+  AddWeighted(numerator, denominator, v5, c);
+  AddWeighted(numerator, denominator, v6, c);
+  AddWeighted(numerator, denominator, v7, c);
+  return numerator / denominator;
+}
+
+// Selects by the brightness band of a smooth value: above 0.75, 0.5, 0.25,
+// and the rest (the darkest band and the pixels in no band).
+template <typename F, typename V>
+QUENLOR_INLINE V ByBand(F smooth, V band0, V band1, V band2, V band3) {
+  const Mask<F> above25 = smooth > Broadcast<F>(0.25f);
+  const Mask<F> above50 = smooth > Broadcast<F>(0.5f);
+  const Mask<F> above75 = smooth > Broadcast<F>(0.75f);
+  const V low = above25 ? band2 : band3;
+  const V mid = above50 ? band1 : low;
+  return above75 ? band0 : mid;
+}
+
+template <typename F>
+QUENLOR_INLINE F ShrunkDetail(F source, F smooth, const Shrink& shrink) {
+  const F d = source - smooth;
+  const F t = ByBand(smooth, Broadcast<F>(shrink.t[0]), Broadcast<F>(shrink.t[1]),
+                     Broadcast<F>(shrink.t[2]), Broadcast<F>(shrink.t[3]));
+  const F shift = ByBand(smooth, Broadcast<F>(shrink.shift[0]), Broadcast<F>(shrink.shift[1]),
+                         Broadcast<F>(shrink.shift[2]), Broadcast<F>(shrink.shift[3]));
+  const F inside = d * Broadcast<F>(shrink.r);
+  const F above = d - shift;
+  const F below = d + shift;
+  const Mask<F> greater = d > t;
+  const Mask<F> within = Abs(d) <= t;  // -t <= d <= t
+  const F outside = greater ? above : below;
+  return within ? inside : outside;
+}
+
+// The band code of a smooth value and whether its detail counts as noise
+// (for vectors a lane mask of all ones, for a single value 1).
+template <typename F>
+QUENLOR_INLINE void Classify(F smooth, F d, float threshold, Mask<F>& band, Mask<F>& counted) {
+  using I = Mask<F>;
+  const I lit = smooth > Broadcast<F>(0.0f);
+  const I darkest = lit ? BroadcastInt<I>(3) : BroadcastInt<I>(kNoBandCode);
+  band = ByBand(smooth, BroadcastInt<I>(0), BroadcastInt<I>(1), BroadcastInt<I>(2), darkest);
+  const I inside = Abs(d) < Broadcast<F>(threshold);  // -threshold < d < threshold
+  counted = lit & inside;
+}
+
+template <typename F>
+QUENLOR_INLINE void MedianSpanOf(Taps taps, float* out, std::size_t n) {
+  const float *t0 = taps[0], *t1 = taps[1], *t2 = taps[2];
+  const float *t3 = taps[3], *t4 = taps[4], *t5 = taps[5];
+  const float *t6 = taps[6], *t7 = taps[7], *t8 = taps[8];
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    Store(out + i, Median9(Load<F>(t0 + i), Load<F>(t1 + i), Load<F>(t2 + i), Load<F>(t3 + i),
+                           Load<F>(t4 + i), Load<F>(t5 + i), Load<F>(t6 + i), Load<F>(t7 + i),
+                           Load<F>(t8 + i)));
+  }
+  for (; i < n; ++i) out[i] = Median9(t0[i], t1[i], t2[i], t3[i], t4[i], t5[i], t6[i], t7[i], t8[i]);
+}
+
+template <typename F>
+QUENLOR_INLINE void WeightedMeanSpanOf(const float* own, Taps others, float* out,
+                                       std::size_t n) {
+  const float *v0 = others[0], *v1 = others[1], *v2 = others[2], *v3 = others[3];
+  const float *v4 = others[4], *v5 = others[5], *v6 = others[6], *v7 = others[7];
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    Store(out + i, WeightedMean(Load<F>(own + i), Load<F>(v0 + i), Load<F>(v1 + i),
+                                Load<F>(v2 + i), Load<F>(v3 + i), Load<F>(v4 + i),
+                                Load<F>(v5 + i), Load<F>(v6 + i), Load<F>(v7 + i)));
+  }
+  for (; i < n; ++i) {
+    out[i] = WeightedMean(own[i], v0[i], v1[i], v2[i], v3[i], v4[i], v5[i], v6[i], v7[i]);
+  }
+}
+
+// Adds a vector of squares, whose first lane is column `column`, to the
+// eight partial sums of a row (partial j takes the columns x with x mod 8 =
+// j). Lanes of other columns get +0, which leaves a sum of squares unchanged.
+template <typename F>
+QUENLOR_INLINE void AddToPartials(Doubles8& partials, F squares, std::size_t column) {
+  if constexpr (Traits<F>::kLanes == 16) {
+    Floats8 low, high;
+    std::memcpy(&low, &squares, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&squares) + sizeof low, sizeof high);
+    partials += __builtin_convertvector(low, Doubles8);
+    partials += __builtin_convertvector(high, Doubles8);
+  } else if constexpr (Traits<F>::kLanes == 8) {
+    partials += __builtin_convertvector(squares, Doubles8);
+  } else {
+    Floats8 wide = {};
+    std::memcpy(reinterpret_cast<char*>(&wide) + (column % 8) * sizeof(float), &squares,
+                sizeof squares);
+    partials += __builtin_convertvector(wide, Doubles8);
+  }
+}
+
+// One band's share of a vector of pixels: its squares into its partial sums
+// and its count of counted pixels (a lane mask is -1 where a pixel counts).
+template <typename F>
+QUENLOR_INLINE void AddBand(std::int32_t g, Mask<F> band, Mask<F> counted, F square,
+                            std::size_t column, Doubles8& partials, Mask<F>& count) {
+  const Mask<F> inBand = band == g;
+  const Mask<F> take = inBand & counted;
+  AddToPartials(partials, KeepWhere(take, square), column);
+  count -= take;
+}
+
+template <typename F>
+QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, float threshold,
+                                      std::size_t n, double sums[4], std::uint32_t counts[4]) {
+  using I = Mask<F>;
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  // Named accumulators rather than arrays, so that they stay in registers.
+  Doubles8 partials0 = {}, partials1 = {}, partials2 = {}, partials3 = {};
+  I count0 = {}, count1 = {}, count2 = {}, count3 = {};
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    const F s = Load<F>(smooth + i);
+    const F d = Load<F>(source + i) - s;
+    I band, counted;
+    Classify(s, d, threshold, band, counted);
+    const F square = d * d;
+    AddBand<F>(0, band, counted, square, i, partials0, count0);
+    AddBand<F>(1, band, counted, square, i, partials1, count1);
+    AddBand<F>(2, band, counted, square, i, partials2, count2);
+    AddBand<F>(3, band, counted, square, i, partials3, count3);
+  }
+  Doubles8 partials[4] = {partials0, partials1, partials2, partials3};
+  const I laneCounts[4] = {count0, count1, count2, count3};
+  for (int g = 0; g < 4; ++g) {
+    counts[g] = 0;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      counts[g] += std::uint32_t(laneCounts[g][lane]);
+    }
+  }
+  for (; i < n; ++i) {
+    const float s = smooth[i];
+    const float d = source[i] - s;
+    std::int32_t band, counted;
+    Classify(s, d, threshold, band, counted);
+    if (counted == 0) continue;
+    partials[band][i % 8] += static_cast<double>(d * d);
+    ++counts[band];
+  }
+  for (int g = 0; g < 4; ++g) {
+    sums[g] = 0.0;
+    for (int j = 0; j < 8; ++j) sums[g] += partials[g][j];
+  }
+}
+
+template <typename F>
+QUENLOR_INLINE void ShrinkInPlaceSpanOf(float* detailSource, const float* smooth,
+                                        const Shrink& shrink, std::size_t n) {
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    Store(detailSource + i,
+          ShrunkDetail(Load<F>(detailSource + i), Load<F>(smooth + i), shrink));
+  }
+  for (; i < n; ++i) detailSource[i] = ShrunkDetail(detailSource[i], smooth[i], shrink);
+}
+
+template <typename F>
+QUENLOR_INLINE void ShrinkSpanOf(const float* source, const float* smooth, float* accumulate,
+                                 const Shrink& shrink, std::size_t n) {
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    const F v = ShrunkDetail(Load<F>(source + i), Load<F>(smooth + i), shrink);
+    Store(accumulate + i, Load<F>(accumulate + i) + v);
+  }
+  for (; i < n; ++i) accumulate[i] = accumulate[i] + ShrunkDetail(source[i], smooth[i], shrink);
+}
+
+template <typename F>
+QUENLOR_INLINE void ShrinkAndFinishSpanOf(const float* source, const float* smooth,
+                                          float* accumulate, const Shrink& shrink,
+                                          std::size_t n) {
+  constexpr std::size_t kLanes = Traits<F>::kLanes;
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    const F s = Load<F>(smooth + i);
+    const F withDetail = Load<F>(accumulate + i) + ShrunkDetail(Load<F>(source + i), s, shrink);
+    Store(accumulate + i, Broadcast<F>(255.0f) * (withDetail + s));
+  }
+  for (; i < n; ++i) {
+    const float withDetail = accumulate[i] + ShrunkDetail(source[i], smooth[i], shrink);
+    accumulate[i] = 255.0f * (withDetail + smooth[i]);
+  }
+}
+
+// One set of kernels, built for one instruction set.
+struct KernelSet {
+  void (*median)(Taps, float*, std::size_t);
+  void (*weightedMean)(const float*, Taps, float*, std::size_t);
+  void (*noise)(const float*, const float*, float, std::size_t, double[4], std::uint32_t[4]);
+  void (*shrinkInPlace)(float*, const float*, const Shrink&, std::size_t);
+  void (*shrink)(const float*, const float*, float*, const Shrink&, std::size_t);
+  void (*shrinkAndFinish)(const float*, const float*, float*, const Shrink&, std::size_t);
+};
+
+#define QUENLOR_KERNEL_SET(name, target, F)                                                    \
+  target void name##Median(Taps taps, float* out, std::size_t n) {                             \
+    MedianSpanOf<F>(taps, out, n);                                                             \
+  }                                                                                            \
+  target void name##WeightedMean(const float* own, Taps others, float* out, std::size_t n) {   \
+    WeightedMeanSpanOf<F>(own, others, out, n);                                                \
+  }                                                                                            \
+  target void name##ShrinkInPlace(float* detailSource, const float* smooth,                    \
+                                  const Shrink& shrink, std::size_t n) {                       \
+    ShrinkInPlaceSpanOf<F>(detailSource, smooth, shrink, n);                                   \
+  }                                                                                            \
+  target void name##Shrink(const float* source, const float* smooth, float* accumulate,        \
+                           const Shrink& shrink, std::size_t n) {                              \
+    ShrinkSpanOf<F>(source, smooth, accumulate, shrink, n);                                    \
+  }                                                                                            \
+  target void name##ShrinkAndFinish(const float* source, const float* smooth, float* accumulate, \
+                                    const Shrink& shrink, std::size_t n) {                     \
+    ShrinkAndFinishSpanOf<F>(source, smooth, accumulate, shrink, n);                           \
+  }
+
+#define QUENLOR_NOISE_KERNEL(name, target, F)                                                \
+  target void name##Noise(const float* source, const float* smooth, float threshold,           \
+                          std::size_t n, double sums[4], std::uint32_t counts[4]) {            \
+    MeasureRowNoiseOf<F>(source, smooth, threshold, n, sums, counts);                          \
+  }
+
+QUENLOR_KERNEL_SET(Baseline, , Floats4)
+QUENLOR_NOISE_KERNEL(Baseline, , Floats4)
+constexpr KernelSet kBaselineKernels = {BaselineMedian,        BaselineWeightedMean,
+                                        BaselineNoise,         BaselineShrinkInPlace,
+                                        BaselineShrink,        BaselineShrinkAndFinish};
+#if defined(__x86_64__)
+QUENLOR_KERNEL_SET(Avx2, __attribute__((target("avx2"))), Floats8)
+QUENLOR_NOISE_KERNEL(Avx2, __attribute__((target("avx2"))), Floats8)
+QUENLOR_KERNEL_SET(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats16)
+// Measuring noise on 16 lanes, the compiler turns some comparisons into one
+// per lane; on 8 lanes with AVX-512's 32 registers the loop stays in
+// registers.
+QUENLOR_NOISE_KERNEL(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats8)
+constexpr KernelSet kAvx2Kernels = {Avx2Median, Avx2WeightedMean, Avx2Noise,
+                                    Avx2ShrinkInPlace, Avx2Shrink, Avx2ShrinkAndFinish};
+constexpr KernelSet kAvx512Kernels = {Avx512Median,        Avx512WeightedMean, Avx512Noise,
+                                      Avx512ShrinkInPlace, Avx512Shrink,       Avx512ShrinkAndFinish};
+#endif
+
+bool Supports(InstructionSet set) {
+#if defined(__x86_64__)
+  switch (set) {
+    case InstructionSet::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    case InstructionSet::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case InstructionSet::Baseline:
+      return true;
+  }
+  return false;
+#else
+  return set == InstructionSet::Baseline;
+#endif
+}
+
+const KernelSet* KernelsFor(InstructionSet set) {
+  switch (set) {
+#if defined(__x86_64__)
+    case InstructionSet::Avx512:
+      return &kAvx512Kernels;
+    case InstructionSet::Avx2:
+      return &kAvx2Kernels;
+#endif
+    default:
+      return &kBaselineKernels;
+  }
+}
+
+InstructionSet BestInstructionSet() {
+  for (InstructionSet set : {InstructionSet::Avx512, InstructionSet::Avx2}) {
+    if (Supports(set)) return set;
+  }
+  return InstructionSet::Baseline;
+}
+
+std::atomic<const KernelSet*>& ActiveKernels() {
+  static std::atomic<const KernelSet*> active{KernelsFor(BestInstructionSet())};
+  return active;
+}
+
+const KernelSet& Kernels() { return *ActiveKernels().load(std::memory_order_relaxed); }
+
+}  // namespace
+
+bool UseInstructionSet(InstructionSet set) {
+  if (!Supports(set)) return false;
+  ActiveKernels().store(KernelsFor(set), std::memory_order_relaxed);
+  return true;
+}
+
+void UseBestInstructionSet() { UseInstructionSet(BestInstructionSet()); }
+
+void MedianSpan(Taps taps, float* out, std::size_t n) { Kernels().median(taps, out, n); }
+
+void WeightedMeanSpan(const float* own, Taps others, float* out, std::size_t n) {
+  Kernels().weightedMean(own, others, out, n);
+}
+
+void MeasureRowNoise(const float* source, const float* smooth, float threshold, std::size_t n,
+                     double sums[4], std::uint32_t counts[4]) {
+  Kernels().noise(source, smooth, threshold, n, sums, counts);
+}
+
+void ShrinkInPlaceSpan(float* detailSource, const float* smooth, const Shrink& shrink,
+                       std::size_t n) {
+  Kernels().shrinkInPlace(detailSource, smooth, shrink, n);
+}
+
+void ShrinkSpan(const float* source, const float* smooth, float* accumulate, const Shrink& shrink,
+                std::size_t n) {
+  Kernels().shrink(source, smooth, accumulate, shrink, n);
+}
+
+void ShrinkAndFinishSpan(const float* source, const float* smooth, float* accumulate,
+                         const Shrink& shrink, std::size_t n) {
+  Kernels().shrinkAndFinish(source, smooth, accumulate, shrink, n);
+}
+
+}  // namespace planekernels
