@@ -1,6 +1,8 @@
 // Construction of the main window: the language, the window tree, the pages
 // "Images", "Controls", "Filter type" and "Meta Data", and the state the
 // window is in when the constructor returns.
+#include <initializer_list>
+
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -260,15 +262,10 @@ void QuenlorFrame::EnterInitialState() {
   CloseFileMenuItem->Enable(false);
   UndoMenuItem->Enable(false);
   SharpenPercentageStaticText->Disable();
-  for (wxWindow* window :
-       {static_cast<wxWindow*>(BrightnessSlider), static_cast<wxWindow*>(ContrastSlider),
-        static_cast<wxWindow*>(GammaSlider), static_cast<wxWindow*>(HueSlider),
-        static_cast<wxWindow*>(SaturationSlider),
-        static_cast<wxWindow*>(BrightnessPercentageStaticText),
-        static_cast<wxWindow*>(ContrastPercentageStaticText),
-        static_cast<wxWindow*>(GammaPercentageStaticText),
-        static_cast<wxWindow*>(HuePercentageStaticText),
-        static_cast<wxWindow*>(SaturationPercentageStaticText)}) {
+  for (wxWindow* window : std::initializer_list<wxWindow*>{
+           BrightnessSlider, ContrastSlider, GammaSlider, HueSlider, SaturationSlider,
+           BrightnessPercentageStaticText, ContrastPercentageStaticText, GammaPercentageStaticText,
+           HuePercentageStaticText, SaturationPercentageStaticText}) {
     window->Disable();
   }
   StandardFilterToggleButton->Disable();

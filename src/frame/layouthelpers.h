@@ -15,7 +15,7 @@
 inline void GrowToBestSize(wxWindow* window) {
   const wxSize size = window->GetSize();
   wxSize best = window->GetBestSize();
-  if (const auto* text = wxDynamicCast(window, wxStaticText)) {
+  if (const auto* text = dynamic_cast<const wxStaticText*>(window)) {
     best.IncTo(text->GetTextExtent(text->GetLabelText()));
   }
   const wxSize grown(std::max(size.GetWidth(), best.GetWidth()),
