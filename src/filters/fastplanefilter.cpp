@@ -189,6 +189,11 @@ planekernels::Shrink ShrinkValues(const BandStatistics& statistics,
 
 }  // namespace
 
+long RowBlock(long rows, int threads) {
+  // About eight blocks per thread, of at least 16 rows.
+  return std::max(16L, rows / (8L * threads) + 1);
+}
+
 int ThreadsFor(unsigned width, unsigned height) {
   // Waking a team costs more than a small plane's whole pass, and at least a
   // few rows per thread keep the rows that neighbours share in one cache.
@@ -242,8 +247,15 @@ bool FastPlaneFilter::Run(float* plane, float* work1, float* work2, unsigned wid
   const PlanePasses passes(width, height);
   auto runPass = [&](const PassPlan& plan) {
     const long rows = static_cast<long>(height);
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (long y = 0; y < rows; ++y) passes.Row(plan, static_cast<std::size_t>(y));
+    // Blocks of rows handed out as threads become free: a thread that the
+    // system holds up does not hold up the whole pass, and a block's rows
+    // share the neighbouring rows that the smoothing reads.
+    const long block = RowBlock(rows, threads);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (long first = 0; first < rows; first += block) {
+      const long end = std::min(rows, first + block);
+      for (long y = first; y < end; ++y) passes.Row(plan, static_cast<std::size_t>(y));
+    }
   };
   auto report = [&](int level) {
     return reporter_ == nullptr ||

@@ -56,6 +56,9 @@ class FastPlaneFilter {
 // one for small planes, at most OpenMP's current maximum.
 int ThreadsFor(unsigned width, unsigned height);
 
+// The rows of a pass are handed to the threads in blocks of this many rows.
+long RowBlock(long rows, int threads);
+
 // A float plane for large images: on Linux its memory is marked for huge
 // pages before it is first touched, which saves most of the page faults of
 // a fresh plane. Null when memory runs out.

@@ -379,6 +379,49 @@ QUENLOR_INLINE void ShrinkAndFinishSpanOf(const float* source, const float* smoo
   }
 }
 
+// The colour conversions of one row, with the formulas of colorspace.cpp
+// term for term; the Y, Cr and Cb values are then scaled to 0..1 as the
+// engine's first step does. Plain loops: the compiler vectorises them,
+// including the interleaved R, G, B bytes.
+QUENLOR_INLINE void RgbRowToUnitYCrCbOf(const std::uint8_t* __restrict rgb, float* __restrict y,
+                                        float* __restrict cr, float* __restrict cb,
+                                        std::size_t n) {
+  const float toUnit = 1.0f / 255.0f;
+#pragma omp simd
+  for (std::size_t i = 0; i < n; ++i) {
+    const float r = rgb[3 * i];
+    const float g = rgb[3 * i + 1];
+    const float b = rgb[3 * i + 2];
+    y[i] = ((0.299f * r + 0.587f * g) + 0.114f * b) * toUnit;
+    cr[i] = (0.5f * r - 0.418688f * g - 0.081312f * b + 128.0f) * toUnit;
+    cb[i] = (-0.168736f * r - 0.331264f * g + 0.5f * b + 128.0f) * toUnit;
+  }
+}
+
+// A float sample as a byte: 0 for values not above 0 (NaN included), 255
+// from 255 on, else truncated toward zero.
+QUENLOR_INLINE std::uint8_t ToByte(float value) {
+  const float positive = value > 0.0f ? value : 0.0f;
+  const float limited = positive >= 255.0f ? 255.0f : positive;
+  return static_cast<std::uint8_t>(static_cast<std::int32_t>(limited));
+}
+
+QUENLOR_INLINE void YCrCbRowToRgbOf(std::uint8_t* __restrict rgb, const float* __restrict y,
+                                    const float* __restrict cr, const float* __restrict cb,
+                                    std::size_t n) {
+#pragma omp simd
+  for (std::size_t i = 0; i < n; ++i) {
+    const float crOffset = cr[i] - 128.0f;
+    const float cbOffset = cb[i] - 128.0f;
+    const float r = y[i] + 1.402f * crOffset;
+    const float g = y[i] - 0.34414f * cbOffset - 0.71414f * crOffset;
+    const float b = y[i] + 1.772f * cbOffset;
+    rgb[3 * i] = ToByte(r);
+    rgb[3 * i + 1] = ToByte(g);
+    rgb[3 * i + 2] = ToByte(b);
+  }
+}
+
 // One set of kernels, built for one instruction set.
 struct KernelSet {
   void (*median)(Taps, float*, std::size_t);
@@ -387,6 +430,8 @@ struct KernelSet {
   void (*shrinkInPlace)(float*, const float*, const Shrink&, std::size_t);
   void (*shrink)(const float*, const float*, float*, const Shrink&, std::size_t);
   void (*shrinkAndFinish)(const float*, const float*, float*, const Shrink&, std::size_t);
+  void (*toYCrCb)(const std::uint8_t*, float*, float*, float*, std::size_t);
+  void (*toRgb)(std::uint8_t*, const float*, const float*, const float*, std::size_t);
 };
 
 #define QUENLOR_KERNEL_SET(name, target, F)                                                    \
@@ -407,6 +452,14 @@ struct KernelSet {
   target void name##ShrinkAndFinish(const float* source, const float* smooth, float* accumulate, \
                                     const Shrink& shrink, std::size_t n) {                     \
     ShrinkAndFinishSpanOf<F>(source, smooth, accumulate, shrink, n);                           \
+  }                                                                                            \
+  target void name##ToYCrCb(const std::uint8_t* rgb, float* y, float* cr, float* cb,           \
+                            std::size_t n) {                                                   \
+    RgbRowToUnitYCrCbOf(rgb, y, cr, cb, n);                                                    \
+  }                                                                                            \
+  target void name##ToRgb(std::uint8_t* rgb, const float* y, const float* cr, const float* cb, \
+                          std::size_t n) {                                                     \
+    YCrCbRowToRgbOf(rgb, y, cr, cb, n);                                                        \
   }
 
 #define QUENLOR_NOISE_KERNEL(name, target, F)                                                \
@@ -417,9 +470,9 @@ struct KernelSet {
 
 QUENLOR_KERNEL_SET(Baseline, , Floats4)
 QUENLOR_NOISE_KERNEL(Baseline, , Floats4)
-constexpr KernelSet kBaselineKernels = {BaselineMedian,        BaselineWeightedMean,
-                                        BaselineNoise,         BaselineShrinkInPlace,
-                                        BaselineShrink,        BaselineShrinkAndFinish};
+constexpr KernelSet kBaselineKernels = {
+    BaselineMedian, BaselineWeightedMean,    BaselineNoise,   BaselineShrinkInPlace,
+    BaselineShrink, BaselineShrinkAndFinish, BaselineToYCrCb, BaselineToRgb};
 #if defined(__x86_64__)
 QUENLOR_KERNEL_SET(Avx2, __attribute__((target("avx2"))), Floats8)
 QUENLOR_NOISE_KERNEL(Avx2, __attribute__((target("avx2"))), Floats8)
@@ -428,10 +481,11 @@ QUENLOR_KERNEL_SET(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats16)
 // per lane; on 8 lanes with AVX-512's 32 registers the loop stays in
 // registers.
 QUENLOR_NOISE_KERNEL(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats8)
-constexpr KernelSet kAvx2Kernels = {Avx2Median, Avx2WeightedMean, Avx2Noise,
-                                    Avx2ShrinkInPlace, Avx2Shrink, Avx2ShrinkAndFinish};
-constexpr KernelSet kAvx512Kernels = {Avx512Median,        Avx512WeightedMean, Avx512Noise,
-                                      Avx512ShrinkInPlace, Avx512Shrink,       Avx512ShrinkAndFinish};
+constexpr KernelSet kAvx2Kernels = {Avx2Median, Avx2WeightedMean,    Avx2Noise,   Avx2ShrinkInPlace,
+                                    Avx2Shrink, Avx2ShrinkAndFinish, Avx2ToYCrCb, Avx2ToRgb};
+constexpr KernelSet kAvx512Kernels = {
+    Avx512Median, Avx512WeightedMean,    Avx512Noise,   Avx512ShrinkInPlace,
+    Avx512Shrink, Avx512ShrinkAndFinish, Avx512ToYCrCb, Avx512ToRgb};
 #endif
 
 bool Supports(InstructionSet set) {
@@ -512,6 +566,15 @@ void ShrinkSpan(const float* source, const float* smooth, float* accumulate, con
 void ShrinkAndFinishSpan(const float* source, const float* smooth, float* accumulate,
                          const Shrink& shrink, std::size_t n) {
   Kernels().shrinkAndFinish(source, smooth, accumulate, shrink, n);
+}
+
+void RgbRowToUnitYCrCb(const std::uint8_t* rgb, float* y, float* cr, float* cb, std::size_t n) {
+  Kernels().toYCrCb(rgb, y, cr, cb, n);
+}
+
+void YCrCbRowToRgb(std::uint8_t* rgb, const float* y, const float* cr, const float* cb,
+                   std::size_t n) {
+  Kernels().toRgb(rgb, y, cr, cb, n);
 }
 
 }  // namespace planekernels

@@ -64,4 +64,12 @@ void ShrinkSpan(const float* source, const float* smooth, float* accumulate, con
 void ShrinkAndFinishSpan(const float* source, const float* smooth, float* accumulate,
                          const Shrink& shrink, std::size_t n);
 
+// RgbToYCrCb of one row of n pixels, each value then multiplied by 1/255
+// (the engine's scale): the same bits as the two steps done apart.
+void RgbRowToUnitYCrCb(const std::uint8_t* rgb, float* y, float* cr, float* cb, std::size_t n);
+
+// YCrCbToRgb of one row of n pixels.
+void YCrCbRowToRgb(std::uint8_t* rgb, const float* y, const float* cr, const float* cb,
+                   std::size_t n);
+
 }  // namespace planekernels

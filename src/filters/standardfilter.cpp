@@ -5,6 +5,7 @@
 
 #include "filters/colorspace.h"
 #include "filters/fastplanefilter.h"
+#include "filters/planekernels.h"
 #include "filters/progress.h"
 
 namespace {
@@ -81,7 +82,7 @@ class RowsToRgb : public FinishedRowSink {
       : rgb_(rgb), y_(y), cr_(cr), cb_(cb), width_(width) {}
   void RowFinished(unsigned row) override {
     const std::size_t at = std::size_t(row) * width_;
-    YCrCbToRgb(rgb_ + at * 3, y_ + at, cr_ + at, cb_ + at, width_, 1);
+    planekernels::YCrCbRowToRgb(rgb_ + at * 3, y_ + at, cr_ + at, cb_ + at, width_);
   }
 
  private:
@@ -110,13 +111,7 @@ RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
 #pragma omp parallel for schedule(static) num_threads(ThreadsFor(width, height))
   for (long row = 0; row < rows; ++row) {
     const std::size_t at = static_cast<std::size_t>(row) * w;
-    RgbToYCrCb(rgb + at * 3, y.get() + at, cr.get() + at, cb.get() + at, width, 1);
-    const float toUnit = 1.0f / 255.0f;
-    for (std::size_t x = at; x < at + w; ++x) {
-      y[x] = y[x] * toUnit;
-      cr[x] = cr[x] * toUnit;
-      cb[x] = cb[x] * toUnit;
-    }
+    planekernels::RgbRowToUnitYCrCb(rgb + at * 3, y.get() + at, cr.get() + at, cb.get() + at, w);
   }
 
   const struct {

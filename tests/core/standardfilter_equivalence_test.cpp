@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,6 +145,54 @@ TEST_P(OnEachInstructionSet, RowNoiseSumsAreTheReferenceSumsToTheLastBit) {
   }
 }
 
+TEST_P(OnEachInstructionSet, RowConversionsGiveTheBitsOfTheColourConversions) {
+  // Every colour, as 256 rows of 65536 pixels (odd lengths for the tails).
+  const unsigned width = 65536;
+  std::vector<std::uint8_t> rgb(std::size_t(width) * 3), back(rgb.size()), expectedBack(rgb.size());
+  std::vector<float> y(width), cr(width), cb(width), uy(width), ucr(width), ucb(width);
+  const float toUnit = 1.0f / 255.0f;
+  for (unsigned red = 0; red < 256; ++red) {
+    for (unsigned i = 0; i < width; ++i) {
+      rgb[3 * i] = std::uint8_t(red);
+      rgb[3 * i + 1] = std::uint8_t(i >> 8);
+      rgb[3 * i + 2] = std::uint8_t(i);
+    }
+    const unsigned n = width - red % 17;
+    RgbToYCrCb(rgb.data(), y.data(), cr.data(), cb.data(), n, 1);
+    planekernels::RgbRowToUnitYCrCb(rgb.data(), uy.data(), ucr.data(), ucb.data(), n);
+    for (unsigned i = 0; i < n; ++i) {
+      ASSERT_EQ(uy[i], y[i] * toUnit) << red << " " << i;
+      ASSERT_EQ(ucr[i], cr[i] * toUnit) << red << " " << i;
+      ASSERT_EQ(ucb[i], cb[i] * toUnit) << red << " " << i;
+    }
+    // Back, from values that a filter may leave anywhere around the range.
+    for (unsigned i = 0; i < n; ++i) {
+      y[i] = y[i] * 1.3f - 40.0f;
+      cr[i] = cr[i] + float(int(i % 41) - 20) * 0.73f;
+    }
+    YCrCbToRgb(expectedBack.data(), y.data(), cr.data(), cb.data(), n, 1);
+    planekernels::YCrCbRowToRgb(back.data(), y.data(), cr.data(), cb.data(), n);
+    ASSERT_TRUE(std::equal(back.begin(), back.begin() + 3 * n, expectedBack.begin())) << red;
+  }
+  // Values beyond the range and not numbers at all.
+  const float special[] = {-1e30f, -0.0f, 0.0f, 254.999f, 255.0f, 255.5f, 1e30f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()};
+  const std::size_t k = sizeof special / sizeof special[0];
+  std::vector<float> sy, scr, scb;
+  for (float a : special)
+    for (float b : special)
+      for (float c : special) {
+        sy.push_back(a);
+        scr.push_back(b);
+        scb.push_back(c);
+      }
+  std::vector<std::uint8_t> got(3 * k * k * k), want(got.size());
+  YCrCbToRgb(want.data(), sy.data(), scr.data(), scb.data(), unsigned(sy.size()), 1);
+  planekernels::YCrCbRowToRgb(got.data(), sy.data(), scr.data(), scb.data(), sy.size());
+  EXPECT_EQ(got, want);
+}
+
 TEST_P(OnEachInstructionSet, SameBitsAsTheReferenceOnEdgeAndOddSizes) {
   const unsigned sizes[] = {1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 16, 17, 24, 25, 31, 32, 33, 47, 48,
                             49, 50};
@@ -190,8 +240,13 @@ TEST_P(OnEachInstructionSet, SameBitsAsTheReferenceOnWidePlanesAndEveryThreadCou
   }
 }
 
+const RgbImage& Photo() {
+  static const RgbImage photo = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
+  return photo;
+}
+
 TEST_P(OnEachInstructionSet, SameBitsAsTheReferenceOnThePlanesOfAPhotograph) {
-  const RgbImage photo = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
+  const RgbImage& photo = Photo();
   ASSERT_GE(photo.width, 1000u);
   const unsigned width = 301, height = 203;
   const RgbImage noisy =
@@ -232,15 +287,7 @@ TEST(FastPlaneFilter, ReportsAndAbortsLikeTheReference) {
   }
 }
 
-class StandardFilterEquivalence : public ::testing::Test {
- protected:
-  static const RgbImage& Photo() {
-    static const RgbImage photo = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
-    return photo;
-  }
-};
-
-TEST_F(StandardFilterEquivalence, SameBytesOnANoisyPhotographAtEveryThreadCount) {
+TEST(StandardFilterEquivalence, SameBytesOnANoisyPhotographAtEveryThreadCount) {
   ThreadCountGuard guard;
   ASSERT_GE(Photo().width, 1000u);
   ASSERT_GE(Photo().height, 800u);
@@ -274,7 +321,7 @@ TEST_F(StandardFilterEquivalence, SameBytesOnANoisyPhotographAtEveryThreadCount)
   }
 }
 
-TEST_F(StandardFilterEquivalence, SameBytesWithTypicalSettingsOnSmallImages) {
+TEST(StandardFilterEquivalence, SameBytesWithTypicalSettingsOnSmallImages) {
   ThreadCountGuard guard;
   FilterSettings settings;
   settings.SetAllNoiseLevels(15);
