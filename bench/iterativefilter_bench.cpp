@@ -43,7 +43,11 @@ void FastCases(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
-BENCHMARK(BM_IterativeFast)->Apply(FastCases)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IterativeFast)
+    ->Apply(FastCases)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 // The reference is single-threaded by construction.
 BENCHMARK(BM_IterativeReference)
     ->ArgNames({"threads", "steps"})

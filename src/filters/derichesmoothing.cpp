@@ -12,25 +12,18 @@
 
 #include "filters/multiversion.h"
 
-struct DericheCoefficients {
-  double a0, a1, a2, a3, b1, b2, coefp, coefn;
-};
+namespace deriche {
 
-namespace {
-
-// Lines filtered together; the recursion runs across them in SIMD registers.
-constexpr int kLanes = 16;
-
-// Coefficients of the order-0 recursive filter, computed in the same order
-// and precision as CImg's deriche() so that results match it bit for bit.
-DericheCoefficients SmoothingCoefficients(float sigma) {
+// Computed in the same order and precision as CImg's deriche(), so that
+// results match it bit for bit.
+Coefficients SmoothingCoefficients(float sigma) {
   const double nsigma = sigma;
   const double nnsigma = nsigma < 0.1f ? 0.1f : nsigma;
   const double alpha = 1.695f / nnsigma;
   const double ema = std::exp(-alpha);
   const double ema2 = std::exp(-2 * alpha);
   const double k = (1 - ema) * (1 - ema) / (1 + 2 * alpha * ema - ema2);
-  DericheCoefficients c;
+  Coefficients c;
   c.b1 = -2 * ema;
   c.b2 = ema2;
   c.a0 = k;
@@ -42,10 +35,8 @@ DericheCoefficients SmoothingCoefficients(float sigma) {
   return c;
 }
 
-// Filters kLanes interleaved lines of n samples in place: sample m of lane l
-// is x[m * stride + l]. forward holds n * kLanes doubles of scratch.
-QUENLOR_MULTIVERSION void FilterLanes(float* x, std::size_t stride, int n, const DericheCoefficients& k,
-                 double* forward) {
+QUENLOR_MULTIVERSION void FilterLanes(float* x, std::size_t stride, int n, const Coefficients& k,
+                                      double* forward) {
   double xp[kLanes], yp[kLanes], yb[kLanes];
   for (int l = 0; l < kLanes; ++l) {
     xp[l] = x[l];
@@ -86,9 +77,8 @@ QUENLOR_MULTIVERSION void FilterLanes(float* x, std::size_t stride, int n, const
   }
 }
 
-// lanes[x * kLanes + l] = row l at x, for the first `rows` rows; the other
-// lanes are set to 0. A full group is transposed in 4 x 4 blocks.
-void GatherRows(float* const* row, int rows, std::size_t width, float* lanes) {
+// A full group is transposed in 4 x 4 blocks.
+void GatherRows(const float* const* row, int rows, std::size_t width, float* lanes) {
   std::size_t x = 0;
 #if defined(__SSE2__)
   if (rows == kLanes) {
@@ -109,7 +99,6 @@ void GatherRows(float* const* row, int rows, std::size_t width, float* lanes) {
     for (int l = 0; l < kLanes; ++l) lanes[x * kLanes + l] = l < rows ? row[l][x] : 0.0f;
 }
 
-// The inverse of GatherRows for the first `rows` rows.
 void ScatterRows(const float* lanes, std::size_t width, float* const* row, int rows) {
   std::size_t x = 0;
 #if defined(__SSE2__)
@@ -133,7 +122,19 @@ void ScatterRows(const float* lanes, std::size_t width, float* const* row, int r
     for (int l = 0; l < rows; ++l) row[l][x] = lanes[x * kLanes + l];
 }
 
-}  // namespace
+void GatherColumns(const float* plane, std::size_t width, std::size_t height, std::size_t x0,
+                   int count, float* lanes) {
+  for (std::size_t y = 0; y < height; ++y) {
+    const float* row = plane + y * width + x0;
+    float* lane = lanes + y * kLanes;
+    std::copy(row, row + count, lane);
+    std::fill(lane + count, lane + kLanes, 0.0f);
+  }
+}
+
+}  // namespace deriche
+
+using deriche::kLanes;
 
 DericheSmoother::DericheSmoother(unsigned width, unsigned height, bool parallel)
     : width_(width), height_(height), threads_(parallel ? std::max(1, omp_get_max_threads()) : 1) {
@@ -150,15 +151,17 @@ unsigned char* DericheSmoother::ThreadScratch(int thread) const {
 
 void DericheSmoother::Smooth(float* const* planes, int count, float sigma) {
   if (!Ok() || count <= 0 || !(sigma >= 0.1f)) return;
-  const DericheCoefficients k = SmoothingCoefficients(sigma);
+  const deriche::Coefficients k = deriche::SmoothingCoefficients(sigma);
   if (width_ > 1) SmoothAlongX(planes, count, k);
   if (height_ > 1) SmoothAlongY(planes, count, k);
 }
 
 // Rows are gathered kLanes at a time into a transposed buffer, filtered there
 // and scattered back; missing rows of the last group are padded with zeros.
+// Groups go to the threads as they come free (dynamic schedule), so that a
+// thread slowed by other programs delays no one.
 void DericheSmoother::SmoothAlongX(float* const* planes, int count,
-                                   const DericheCoefficients& k) {
+                                   const deriche::Coefficients& k) {
   const std::size_t width = width_;
   const long groups = (long(height_) + kLanes - 1) / kLanes;
   const long tasks = groups * count;
@@ -167,16 +170,16 @@ void DericheSmoother::SmoothAlongX(float* const* planes, int count,
     unsigned char* scratch = ThreadScratch(omp_get_thread_num());
     double* forward = reinterpret_cast<double*>(scratch);
     float* lanes = reinterpret_cast<float*>(scratch + width * kLanes * sizeof(double));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic)
     for (long task = 0; task < tasks; ++task) {
       float* plane = planes[task / groups];
       const unsigned firstRow = unsigned(task % groups) * kLanes;
       const int rows = int(std::min<unsigned>(kLanes, height_ - firstRow));
       float* row[kLanes];
       for (int l = 0; l < rows; ++l) row[l] = plane + (firstRow + l) * width;
-      GatherRows(row, rows, width, lanes);
-      FilterLanes(lanes, kLanes, int(width), k, forward);
-      ScatterRows(lanes, width, row, rows);
+      deriche::GatherRows(row, rows, width, lanes);
+      deriche::FilterLanes(lanes, kLanes, int(width), k, forward);
+      deriche::ScatterRows(lanes, width, row, rows);
     }
   }
 }
@@ -184,7 +187,7 @@ void DericheSmoother::SmoothAlongX(float* const* planes, int count,
 // Columns are filtered in place kLanes at a time, straight from the plane;
 // a last strip narrower than kLanes goes through a padded copy.
 void DericheSmoother::SmoothAlongY(float* const* planes, int count,
-                                   const DericheCoefficients& k) {
+                                   const deriche::Coefficients& k) {
   const std::size_t width = width_;
   const std::size_t height = height_;
   const long groups = (long(width_) + kLanes - 1) / kLanes;
@@ -194,22 +197,17 @@ void DericheSmoother::SmoothAlongY(float* const* planes, int count,
     unsigned char* scratch = ThreadScratch(omp_get_thread_num());
     double* forward = reinterpret_cast<double*>(scratch);
     float* lanes = reinterpret_cast<float*>(scratch + height * kLanes * sizeof(double));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic)
     for (long task = 0; task < tasks; ++task) {
       float* plane = planes[task / groups];
       const std::size_t firstColumn = std::size_t(task % groups) * kLanes;
       const std::size_t columns = std::min<std::size_t>(kLanes, width - firstColumn);
       if (columns == kLanes) {
-        FilterLanes(plane + firstColumn, width, int(height), k, forward);
+        deriche::FilterLanes(plane + firstColumn, width, int(height), k, forward);
         continue;
       }
-      for (std::size_t y = 0; y < height; ++y) {
-        const float* row = plane + y * width + firstColumn;
-        float* lane = lanes + y * kLanes;
-        std::copy(row, row + columns, lane);
-        std::fill(lane + columns, lane + kLanes, 0.0f);
-      }
-      FilterLanes(lanes, kLanes, int(height), k, forward);
+      deriche::GatherColumns(plane, width, height, firstColumn, int(columns), lanes);
+      deriche::FilterLanes(lanes, kLanes, int(height), k, forward);
       for (std::size_t y = 0; y < height; ++y) {
         const float* lane = lanes + y * kLanes;
         std::copy(lane, lane + columns, plane + y * width + firstColumn);

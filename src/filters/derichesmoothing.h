@@ -11,7 +11,33 @@
 #include <cstddef>
 #include <memory>
 
-struct DericheCoefficients;
+namespace deriche {
+
+// Lines filtered together; the recursion runs across them in SIMD registers.
+constexpr int kLanes = 16;
+
+struct Coefficients {
+  double a0, a1, a2, a3, b1, b2, coefp, coefn;
+};
+
+// The order-0 filter for a standard deviation of sigma pixels (0.1 or more).
+Coefficients SmoothingCoefficients(float sigma);
+
+// Filters kLanes interleaved lines of n samples in place: sample m of lane l
+// is x[m * stride + l]. forward is scratch for n * kLanes doubles.
+void FilterLanes(float* x, std::size_t stride, int n, const Coefficients& k, double* forward);
+
+// lanes[x * kLanes + l] = rows[l][x] for the first count rows (count <=
+// kLanes); the other lanes are set to 0. ScatterRows is the inverse.
+void GatherRows(const float* const* rows, int count, std::size_t width, float* lanes);
+void ScatterRows(const float* lanes, std::size_t width, float* const* rows, int count);
+
+// lanes[y * kLanes + l] = plane[y * width + x0 + l] for l < count (count <=
+// kLanes) and every row y; the other lanes are set to 0.
+void GatherColumns(const float* plane, std::size_t width, std::size_t height, std::size_t x0,
+                   int count, float* lanes);
+
+}  // namespace deriche
 
 class DericheSmoother {
  public:
@@ -31,8 +57,8 @@ class DericheSmoother {
   void Smooth(float* const* planes, int count, float sigma);
 
  private:
-  void SmoothAlongX(float* const* planes, int count, const DericheCoefficients& k);
-  void SmoothAlongY(float* const* planes, int count, const DericheCoefficients& k);
+  void SmoothAlongX(float* const* planes, int count, const deriche::Coefficients& k);
+  void SmoothAlongY(float* const* planes, int count, const deriche::Coefficients& k);
   unsigned char* ThreadScratch(int thread) const;
 
   unsigned width_;

@@ -76,9 +76,8 @@ QUENLOR_ALWAYS_INLINE inline double Log2(double x) {
   const std::uint64_t high = BitsToDouble(mantissa) > 1.4142135623730951 ? 1 : 0;
   const double m = BitsToDouble(mantissa - (high << 52));
   // 2^52 + the biased exponent, minus 2^52 and the bias: e as a double.
-  const double exponent =
-      BitsToDouble(0x4330000000000000ULL | (((bits >> 52) & 0x7ff) + high)) -
-      4503599627370496.0 - 1023.0;
+  const double exponent = BitsToDouble(0x4330000000000000ULL | (((bits >> 52) & 0x7ff) + high)) -
+                          4503599627370496.0 - 1023.0;
   const double s = (m - 1.0) / (m + 1.0);
   const double s2 = s * s;
   double series = 1.0 / 21;
@@ -136,8 +135,10 @@ QUENLOR_ALWAYS_INLINE inline double EigenDiscriminant(float p, float q, float r)
 // n^2 = (l1 - p)^2 + q^2. A zero vector (isotropic tensor) takes u = (0, 1),
 // as atan2(0, 0) = 0 does. The weights t^-exponent come from a log2 and exp2
 // accurate to about 1e-15, far below the single precision they are kept in.
-QUENLOR_ALWAYS_INLINE inline DiffusionTensor DiffusionTensorFromRoot(float p, float q, float r, double root,
-                                               float alongExponent, float acrossExponent) {
+QUENLOR_ALWAYS_INLINE inline DiffusionTensor DiffusionTensorFromRoot(float p, float q, float r,
+                                                                     double root,
+                                                                     float alongExponent,
+                                                                     float acrossExponent) {
   using diffusiontensor_detail::Exp2;
   using diffusiontensor_detail::Log2;
   const double e = double(p) + double(r);

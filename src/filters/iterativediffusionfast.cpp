@@ -2,14 +2,28 @@
 //
 // It computes what the reference engine computes, in the same operations and
 // order, except for the per-pixel diffusion tensor, which uses the
-// trigonometry-free form of diffusiontensor.h. Every pass splits the image
-// into rows (or the smoother into line groups) whose results do not depend
+// trigonometry-free form of diffusiontensor.h. The passes are fused so that
+// each plane goes through memory as few times as possible:
+//  1. per colour channel, groups of 16 rows: gradients, then their smoothing
+//     along x, into the two gradient planes;
+//  2. per colour channel, strips of 16 columns: the smoothing along y, then
+//     the products added into the structure tensor;
+//  3. the tensor's smoothing along x and along y;
+//  4. rows: the diffusion tensor and the velocity of R, G and B, written over
+//     the tensor (a pass over columns would read the image across rows,
+//     which costs a cache miss per row);
+//  5. the move and the clamp.
+// Without smoothing of the gradients, 1 and 2 become one pass over rows.
+//
+// Work is split into row groups or column strips whose results do not depend
 // on one another, and the one reduction (the largest velocity magnitude) is a
 // minimum and maximum, so the output does not depend on the thread count.
+// The pieces are handed to the threads as they come free (dynamic schedule):
+// when other programs load the machine, a thread that gets less processor
+// time takes fewer pieces instead of making the others wait for it.
 //
-// Memory: besides the 3 working planes, 5 planes: 2 for the gradients (one
-// colour channel at a time) and 3 for the structure tensor (overwritten row
-// by row with the diffusion tensor); the velocity reuses them.
+// Memory: besides the 3 working planes, 2 gradient planes and 3 tensor
+// planes, and per thread a few rows and strips of scratch.
 #include <omp.h>
 
 #include <algorithm>
@@ -24,125 +38,23 @@
 
 #include "filters/buffers.h"
 #include "filters/derichesmoothing.h"
-#include "filters/diffusiontensor.h"
 #include "filters/iterativediffusion.h"
-#include "filters/multiversion.h"
+#include "filters/iterativekernels.h"
 
 namespace {
 
-// Weights of the rotation-invariant 3x3 derivative mask, as CImg computes them.
-const float kCorner = static_cast<float>(0.25f * (2 - std::sqrt(2.f)));
-const float kSide = static_cast<float>(0.5f * (std::sqrt(2.f) - 1));
+using deriche::kLanes;
+namespace kernels = iterativekernels;
 
-// One row of the 3x3 masks: up, mid and down are the rows above, at and
-// below (the border row repeated); at(x, xp, xn) gets the columns left and
-// right of x, the border column repeated.
-template <typename Body>
-inline void ForRow(long width, Body at) {
-  const long last = width - 1;
-  at(0, 0, last > 0 ? 1 : 0);
-#pragma omp simd
-  for (long x = 1; x < last; ++x) at(x, x - 1, x + 1);
-  if (last > 0) at(last, last - 1, last);
-}
+// Rows per piece in the passes over rows.
+constexpr int kRowsPerChunk = 8;
 
-// The expressions keep CImg's order of operations, so the gradients equal
-// get_gradient("xy", 3) bit for bit.
-QUENLOR_MULTIVERSION void GradientRow(const float* up, const float* mid, const float* down,
-                                      float* outX, float* outY, long width) {
-  ForRow(width, [&](long x, long xp, long xn) {
-    const float Ipp = up[xp], Icp = up[x], Inp = up[xn];
-    const float Ipc = mid[xp], Inc = mid[xn];
-    const float Ipn = down[xp], Icn = down[x], Inn = down[xn];
-    outX[x] = -kCorner * Ipp - kSide * Ipc - kCorner * Ipn + kCorner * Inp + kSide * Inc +
-              kCorner * Inn;
-    outY[x] = -kCorner * Ipp - kSide * Icp - kCorner * Inp + kCorner * Ipn + kSide * Icn +
-              kCorner * Inn;
-  });
-}
-
-// Adds one channel's gx gx, gx gy and gy gy; the first channel adds to 0, as
-// the reference adds to a tensor set to zero.
-QUENLOR_MULTIVERSION void AddProducts(const float* gx, const float* gy, float* xx, float* xy,
-                                      float* yy, long count, bool first) {
-  if (first) {
-#pragma omp simd
-    for (long i = 0; i < count; ++i) {
-      xx[i] = 0.0f + gx[i] * gx[i];
-      xy[i] = 0.0f + gx[i] * gy[i];
-      yy[i] = 0.0f + gy[i] * gy[i];
-    }
-  } else {
-#pragma omp simd
-    for (long i = 0; i < count; ++i) {
-      xx[i] = xx[i] + gx[i] * gx[i];
-      xy[i] = xy[i] + gx[i] * gy[i];
-      yy[i] = yy[i] + gy[i] * gy[i];
-    }
-  }
-}
-
-// Turns one row of the structure tensor into the diffusion tensor, in place.
-// roots is scratch for width doubles: the square roots stay in a scalar loop
-// of their own because std::sqrt keeps any loop it is in from vectorising.
-QUENLOR_MULTIVERSION void DiffusionTensorRow(float* a, float* b, float* c, double* roots,
-                                             long width, float alongExponent,
-                                             float acrossExponent) {
-#pragma omp simd
-  for (long x = 0; x < width; ++x) roots[x] = EigenDiscriminant(a[x], b[x], c[x]);
-  for (long x = 0; x < width; ++x) roots[x] = std::sqrt(roots[x]);
-#pragma omp simd
-  for (long x = 0; x < width; ++x) {
-    const DiffusionTensor d =
-        DiffusionTensorFromRoot(a[x], b[x], c[x], roots[x], alongExponent, acrossExponent);
-    a[x] = d.a;
-    b[x] = d.b;
-    c[x] = d.c;
-  }
-}
-
-// One row of one channel's velocity; widens [low, high] to its values.
-QUENLOR_MULTIVERSION void VelocityRow(const float* up, const float* mid, const float* down,
-                                      const float* a, const float* b, const float* c,
-                                      float* out, long width, float& low, float& high) {
-  float rowLow = low, rowHigh = high;
-  const long last = width - 1;
-  auto at = [&](long x, long xp, long xn) {
-    const float Icc = mid[x];
-    const float ixx = mid[xp] + mid[xn] - 2 * Icc;
-    const float iyy = down[x] + up[x] - 2 * Icc;
-    const float ixy = (up[xp] + down[xn] - down[xp] - up[xn]) / 4;
-    const float v = a[x] * ixx + 2 * b[x] * ixy + c[x] * iyy;
-    out[x] = v;
-    return v;
-  };
-  const float first = at(0, 0, last > 0 ? 1 : 0);
-  rowLow = std::min(rowLow, first);
-  rowHigh = std::max(rowHigh, first);
-#pragma omp simd reduction(min : rowLow) reduction(max : rowHigh)
-  for (long x = 1; x < last; ++x) {
-    const float v = at(x, x - 1, x + 1);
-    rowLow = std::min(rowLow, v);
-    rowHigh = std::max(rowHigh, v);
-  }
-  if (last > 0) {
-    const float v = at(last, last - 1, last);
-    rowLow = std::min(rowLow, v);
-    rowHigh = std::max(rowHigh, v);
-  }
-  low = rowLow;
-  high = rowHigh;
-}
-
-QUENLOR_MULTIVERSION void MoveAndClamp(float* image, const float* velocity, long count,
-                                       float step, float lower, float upper) {
-#pragma omp simd
-  for (long i = 0; i < count; ++i) {
-    const float moved = image[i] + velocity[i] * step;
-    // NaN fails the first comparison and goes to the lower bound.
-    image[i] = moved >= lower ? (moved > upper ? upper : moved) : lower;
-  }
-}
+// One thread's scratch.
+struct Scratch {
+  double* forward;  // the recursion's forward pass: longest side x kLanes
+  float* lanes[3];  // interleaved lines: longest side x kLanes each
+  float* rows[2];   // a group of kLanes rows: width x kLanes each
+};
 
 class FastDiffusionEngine : public DiffusionEngine {
  public:
@@ -152,101 +64,178 @@ class FastDiffusionEngine : public DiffusionEngine {
         pixels_(PixelCount(width, height)),
         threads_(pixels_ >= kParallelMinimumPixels ? std::max(1, omp_get_max_threads()) : 1),
         parameters_(parameters),
-        smoother_(width, height, threads_ > 1),
-        planes_(AllocateWorkingPlanes(pixels_ * 5)),
-        scratch_(new (std::nothrow) double[std::size_t(width) * threads_]) {}
+        smoothGradients_(parameters.gradientSigma >= 0.1f),
+        tensorSmoother_(width, height, threads_ > 1),
+        planes_(AllocateWorkingPlanes(pixels_ * 5)) {
+    if (smoothGradients_)
+      gradientFilter_ = deriche::SmoothingCoefficients(parameters.gradientSigma);
+    const std::size_t longest = std::max(width, height);
+    scratchPerThread_ = longest * kLanes * (sizeof(double) + 3 * sizeof(float)) +
+                        std::size_t(width) * kLanes * 2 * sizeof(float);
+    scratch_.reset(new (std::nothrow) unsigned char[scratchPerThread_ * threads_]);
+  }
 
-  bool Ok() const { return smoother_.Ok() && planes_ != nullptr && scratch_ != nullptr; }
+  bool Ok() const { return tensorSmoother_.Ok() && planes_ != nullptr && scratch_ != nullptr; }
 
   float Step(float* image, float lower, float upper) override {
-    float* gx = Plane(0);
-    float* gy = Plane(1);
     float* tensor[3] = {Plane(2), Plane(3), Plane(4)};
-    for (int c = 0; c < 3; ++c) {
-      Gradient(image + c * pixels_, gx, gy);
-      if (parameters_.gradientSigma >= 0.1f) {
-        float* const pair[2] = {gx, gy};
-        smoother_.Smooth(pair, 2, parameters_.gradientSigma);
+    if (smoothGradients_) {
+      for (int c = 0; c < 3; ++c) {
+        SmoothedGradientsAlongX(image + c * pixels_);
+        SmoothGradientsAlongYIntoTensor(tensor, c == 0);
       }
-      AddToStructureTensor(gx, gy, tensor, c == 0);
+    } else {
+      GradientProducts(image, tensor);
     }
-    if (parameters_.tensorSigma >= 0.1f) smoother_.Smooth(tensor, 3, parameters_.tensorSigma);
 
+    // The velocity of channel c is written over tensor plane c.
     float smallest = 0.0f, largest = 0.0f;
-    Velocity(image, tensor, smallest, largest);
+    if (parameters_.tensorSigma >= 0.1f) tensorSmoother_.Smooth(tensor, 3, parameters_.tensorSigma);
+    VelocityFromRows(image, tensor, smallest, largest);
+
     const float magnitude = std::max(std::abs(smallest), std::abs(largest));
     if (magnitude == 0.0f) return 0.0f;
     const float step = parameters_.timeStep / magnitude;
     if (!std::isfinite(step)) return 0.0f;
-    Update(image, step, lower, upper);
+    Update(image, tensor, step, lower, upper);
     return step;
   }
 
  private:
-  // Planes 0-1: gradients, 2-4: tensor. Once the tensor has given the
-  // velocity, neither is needed any more, so the velocity of R, G and B goes
-  // into planes 0, 1 and 2.
+  // Planes 0-1: gradients along x and y, 2-4: tensor xx, xy, yy.
   float* Plane(int index) const { return planes_.get() + std::size_t(index) * pixels_; }
-  float* VelocityPlane(int channel) const { return Plane(channel); }
   float* Row(float* plane, long y) const { return plane + std::size_t(y) * width_; }
   const float* Row(const float* plane, long y) const { return plane + std::size_t(y) * width_; }
-
   // Rows above and below y, the border row repeated.
   long Above(long y) const { return y > 0 ? y - 1 : 0; }
   long Below(long y) const { return y + 1 < long(height_) ? y + 1 : long(height_) - 1; }
+  long RowGroups() const { return (long(height_) + kLanes - 1) / kLanes; }
+  long ColumnStrips() const { return (long(width_) + kLanes - 1) / kLanes; }
 
-  void Gradient(const float* plane, float* gx, float* gy) const {
-#pragma omp parallel for schedule(static) num_threads(threads_)
-    for (long y = 0; y < long(height_); ++y)
-      GradientRow(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), Row(gx, y),
-                  Row(gy, y), long(width_));
+  Scratch ThreadScratch() const {
+    const std::size_t longest = std::max(width_, height_);
+    unsigned char* base = scratch_.get() + scratchPerThread_ * std::size_t(omp_get_thread_num());
+    Scratch s;
+    s.forward = reinterpret_cast<double*>(base);
+    float* floats = reinterpret_cast<float*>(base + longest * kLanes * sizeof(double));
+    for (float*& lanes : s.lanes) {
+      lanes = floats;
+      floats += longest * kLanes;
+    }
+    for (float*& rows : s.rows) {
+      rows = floats;
+      floats += std::size_t(width_) * kLanes;
+    }
+    return s;
   }
 
-  void AddToStructureTensor(const float* gx, const float* gy, float* const* tensor,
-                            bool first) const {
-#pragma omp parallel for schedule(static) num_threads(threads_)
-    for (long y = 0; y < long(height_); ++y)
-      AddProducts(Row(gx, y), Row(gy, y), Row(tensor[0], y), Row(tensor[1], y),
-                  Row(tensor[2], y), long(width_), first);
+  void GradientRows(const float* plane, long y, float* outX, float* outY) const {
+    kernels::GradientRow(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), outX, outY,
+                         long(width_));
   }
 
-  // Each row of the structure tensor becomes the diffusion tensor, in place,
-  // and then gives that row's velocity in all three channels. The blue
-  // velocity belongs in the row of tensor plane a that it is computed from,
-  // so it goes through the thread's scratch row first.
-  void Velocity(const float* image, float* const* tensor, float& smallest,
-                float& largest) const {
+  // Pass 1: a group of rows' gradients go into scratch rows, from there
+  // through the smoothing along x into the gradient planes.
+  void SmoothedGradientsAlongX(const float* plane) const {
+    const std::size_t width = width_;
+#pragma omp parallel num_threads(threads_)
+    {
+      const Scratch s = ThreadScratch();
+#pragma omp for schedule(dynamic)
+      for (long group = 0; group < RowGroups(); ++group) {
+        const long firstRow = group * kLanes;
+        const int count = int(std::min<long>(kLanes, long(height_) - firstRow));
+        if (width == 1) {
+          for (int l = 0; l < count; ++l)
+            GradientRows(plane, firstRow + l, Row(Plane(0), firstRow + l),
+                         Row(Plane(1), firstRow + l));
+          continue;
+        }
+        for (int l = 0; l < count; ++l)
+          GradientRows(plane, firstRow + l, s.rows[0] + l * width, s.rows[1] + l * width);
+        for (int axis = 0; axis < 2; ++axis) {
+          const float* from[kLanes];
+          float* to[kLanes];
+          for (int l = 0; l < count; ++l) {
+            from[l] = s.rows[axis] + l * width;
+            to[l] = Row(Plane(axis), firstRow + l);
+          }
+          deriche::GatherRows(from, count, width, s.lanes[0]);
+          deriche::FilterLanes(s.lanes[0], kLanes, int(width), gradientFilter_, s.forward);
+          deriche::ScatterRows(s.lanes[0], width, to, count);
+        }
+      }
+    }
+  }
+
+  // Pass 2: a strip of both gradient planes is smoothed along y in scratch
+  // and its products added into the tensor.
+  void SmoothGradientsAlongYIntoTensor(float* const* tensor, bool first) const {
+#pragma omp parallel num_threads(threads_)
+    {
+      const Scratch s = ThreadScratch();
+#pragma omp for schedule(dynamic)
+      for (long strip = 0; strip < ColumnStrips(); ++strip) {
+        const std::size_t x0 = std::size_t(strip) * kLanes;
+        const int count = int(std::min<std::size_t>(kLanes, width_ - x0));
+        for (int axis = 0; axis < 2; ++axis) {
+          deriche::GatherColumns(Plane(axis), width_, height_, x0, count, s.lanes[axis]);
+          if (height_ > 1)
+            deriche::FilterLanes(s.lanes[axis], kLanes, int(height_), gradientFilter_, s.forward);
+        }
+        kernels::AddStripProducts(s.lanes[0], s.lanes[1], kLanes, tensor[0] + x0, tensor[1] + x0,
+                                  tensor[2] + x0, long(width_), long(height_), count, first);
+      }
+    }
+  }
+
+  // Passes 1 and 2 without smoothing: gradients straight into the tensor.
+  void GradientProducts(const float* image, float* const* tensor) const {
+#pragma omp parallel num_threads(threads_)
+    {
+      const Scratch s = ThreadScratch();
+#pragma omp for schedule(dynamic, kRowsPerChunk)
+      for (long y = 0; y < long(height_); ++y) {
+        for (int c = 0; c < 3; ++c) {
+          GradientRows(image + c * pixels_, y, s.rows[0], s.rows[1]);
+          kernels::AddProducts(s.rows[0], s.rows[1], Row(tensor[0], y), Row(tensor[1], y),
+                               Row(tensor[2], y), long(width_), c == 0);
+        }
+      }
+    }
+  }
+
+  // Pass 4: row by row, through scratch rows.
+  void VelocityFromRows(const float* image, float* const* tensor, float& smallest,
+                        float& largest) const {
     float low = 0.0f, high = 0.0f;
 #pragma omp parallel num_threads(threads_) reduction(min : low) reduction(max : high)
     {
-      double* roots = scratch_.get() + std::size_t(width_) * omp_get_thread_num();
-      float* blue = reinterpret_cast<float*>(roots);
-#pragma omp for schedule(static)
+      const Scratch s = ThreadScratch();
+#pragma omp for schedule(dynamic, kRowsPerChunk)
       for (long y = 0; y < long(height_); ++y) {
-        float* a = Row(tensor[0], y);
-        float* b = Row(tensor[1], y);
-        float* c = Row(tensor[2], y);
-        DiffusionTensorRow(a, b, c, roots, long(width_), parameters_.alongEdgeExponent,
-                           parameters_.acrossEdgeExponent);
+        for (int p = 0; p < 3; ++p)
+          std::copy(Row(tensor[p], y), Row(tensor[p], y) + width_, s.lanes[p]);
+        kernels::DiffusionTensors(s.lanes[0], s.lanes[1], s.lanes[2], s.forward, long(width_),
+                                  parameters_.alongEdgeExponent, parameters_.acrossEdgeExponent);
         for (int channel = 0; channel < 3; ++channel) {
           const float* plane = image + channel * pixels_;
-          float* out = channel == 2 ? blue : Row(VelocityPlane(channel), y);
-          VelocityRow(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), a, b, c, out,
-                      long(width_), low, high);
+          kernels::VelocitySpan(Row(plane, Above(y)), Row(plane, y), Row(plane, Below(y)), 0,
+                                long(width_), long(width_), s.lanes[0], s.lanes[1], s.lanes[2],
+                                Row(tensor[channel], y), low, high);
         }
-        std::copy(blue, blue + width_, Row(VelocityPlane(2), y));
       }
     }
     smallest = low;
     largest = high;
   }
 
-  void Update(float* image, float step, float lower, float upper) const {
-#pragma omp parallel for schedule(static) num_threads(threads_)
+  void Update(float* image, float* const* velocity, float step, float lower, float upper) const {
+#pragma omp parallel for schedule(dynamic, kRowsPerChunk) num_threads(threads_)
     for (long y = 0; y < long(height_); ++y)
       for (int channel = 0; channel < 3; ++channel)
-        MoveAndClamp(Row(image + channel * pixels_, y), Row(VelocityPlane(channel), y),
-                     long(width_), step, lower, upper);
+        kernels::MoveAndClamp(Row(image + channel * pixels_, y), Row(velocity[channel], y),
+                              long(width_), step, lower, upper);
   }
 
   unsigned width_;
@@ -254,10 +243,12 @@ class FastDiffusionEngine : public DiffusionEngine {
   std::size_t pixels_;
   int threads_;
   DiffusionParameters parameters_;
-  DericheSmoother smoother_;
+  bool smoothGradients_;
+  deriche::Coefficients gradientFilter_{};
+  DericheSmoother tensorSmoother_;
   FloatPlane planes_;
-  // Per thread, one row of doubles: square roots, then the blue velocity.
-  std::unique_ptr<double[]> scratch_;
+  std::size_t scratchPerThread_ = 0;
+  std::unique_ptr<unsigned char[]> scratch_;
 };
 
 }  // namespace
@@ -284,8 +275,8 @@ FloatPlane AllocateWorkingPlanes(std::size_t count) {
 
 std::unique_ptr<DiffusionEngine> MakeFastDiffusionEngine(unsigned width, unsigned height,
                                                          const DiffusionParameters& parameters) {
-  std::unique_ptr<FastDiffusionEngine> engine(
-      new (std::nothrow) FastDiffusionEngine(width, height, parameters));
+  std::unique_ptr<FastDiffusionEngine> engine(new (std::nothrow)
+                                                  FastDiffusionEngine(width, height, parameters));
   if (!engine || !engine->Ok()) return nullptr;
   return engine;
 }

@@ -89,6 +89,6 @@ class ReferenceDiffusionEngine : public DiffusionEngine {
 
 std::unique_ptr<DiffusionEngine> MakeReferenceDiffusionEngine(
     unsigned width, unsigned height, const DiffusionParameters& parameters) {
-  return std::unique_ptr<DiffusionEngine>(
-      new (std::nothrow) ReferenceDiffusionEngine(width, height, parameters));
+  return std::unique_ptr<DiffusionEngine>(new (std::nothrow)
+                                              ReferenceDiffusionEngine(width, height, parameters));
 }

@@ -46,20 +46,19 @@ TEST_P(DericheSmootherMatchesCImg, BitForBit) {
   smoother.Smooth(planes, 3, param.sigma);
 
   ASSERT_EQ(std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(float)), 0)
-      << "first difference at offset "
-      << [&] {
+      << "first difference at offset " << [&] {
            for (std::size_t i = 0; i < expected.size(); ++i)
              if (expected[i] != actual[i]) return i;
            return expected.size();
          }();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SizesAndSigmas, DericheSmootherMatchesCImg,
-    ::testing::Values(SmoothingCase{37, 23, 0.5f}, SmoothingCase{64, 32, 0.5f},
-                      SmoothingCase{17, 33, 2.0f}, SmoothingCase{1, 50, 0.5f},
-                      SmoothingCase{50, 1, 0.5f}, SmoothingCase{2, 2, 1.0f},
-                      SmoothingCase{100, 70, 0.1f}, SmoothingCase{40, 45, 30.0f}));
+INSTANTIATE_TEST_SUITE_P(SizesAndSigmas, DericheSmootherMatchesCImg,
+                         ::testing::Values(SmoothingCase{37, 23, 0.5f}, SmoothingCase{64, 32, 0.5f},
+                                           SmoothingCase{17, 33, 2.0f}, SmoothingCase{1, 50, 0.5f},
+                                           SmoothingCase{50, 1, 0.5f}, SmoothingCase{2, 2, 1.0f},
+                                           SmoothingCase{100, 70, 0.1f},
+                                           SmoothingCase{40, 45, 30.0f}));
 
 TEST(DericheSmoother, SigmaBelowOneTenthOrOnePixelLeavesPlanesUnchanged) {
   struct Case {

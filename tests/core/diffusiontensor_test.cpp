@@ -101,9 +101,9 @@ TEST(DiffusionTensor, FastFormAgreesWithReferenceOnRandomStructures) {
     const float p = gx * gx + extra, q = gx * gy, r = gy * gy + extra;
     const DiffusionTensor reference = DiffusionTensorReference(p, q, r, kAlong, kAcross);
     const DiffusionTensor fast = DiffusionTensorFast(p, q, r, kAlong, kAcross);
-    worst = std::max({worst, std::abs(double(reference.a) - fast.a),
-                      std::abs(double(reference.b) - fast.b),
-                      std::abs(double(reference.c) - fast.c)});
+    worst =
+        std::max({worst, std::abs(double(reference.a) - fast.a),
+                  std::abs(double(reference.b) - fast.b), std::abs(double(reference.c) - fast.c)});
     if (i % 100 == 0)
       for (const Form& form : kForms) ExpectInvariants(form, p, q, r);
   }

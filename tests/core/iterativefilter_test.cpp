@@ -27,8 +27,8 @@ class RecordingPreview : public IterativePreviewSink {
 };
 
 RgbImage Filter(const RgbImage& input, std::uint32_t iterations, float smoothing,
-             IterativeEngine engine = IterativeEngine::Fast, ProgressSink* sink = nullptr,
-             IterativePreviewSink* preview = nullptr) {
+                IterativeEngine engine = IterativeEngine::Fast, ProgressSink* sink = nullptr,
+                IterativePreviewSink* preview = nullptr) {
   IterativeFilter filter(preview);
   filter.SetParameters(iterations, smoothing);
   filter.SetEngine(engine);
@@ -216,16 +216,20 @@ TEST(IterativeFilter, FailingPreviewReceiverGivesNoResultInsteadOfThrowing) {
   EXPECT_FALSE(filter.Apply(input.data(), 8, 8, nullptr));
 }
 
-// Large enough for the passes to run in parallel.
+// Large enough for the passes to run in parallel; with and without the
+// smoothing of the gradients, which take different passes.
 TEST(IterativeFilter, FastEngineDoesNotDependOnTheThreadCount) {
   const RgbImage input = testsupport::AddGaussianNoise(RandomImage(211, 173, 8, 60, 180), 20);
   const int all = omp_get_max_threads();
-  omp_set_num_threads(1);
-  const RgbImage single = Filter(input, 3, 0.7f);
-  omp_set_num_threads(std::max(all, 3));
-  const RgbImage many = Filter(input, 3, 0.7f);
+  for (float smoothing : {0.0f, 0.7f}) {
+    omp_set_num_threads(1);
+    const RgbImage single = Filter(input, 3, smoothing);
+    omp_set_num_threads(std::max(all, 3));
+    const RgbImage many = Filter(input, 3, smoothing);
+    EXPECT_EQ(single.pixels, many.pixels) << "smoothing " << smoothing;
+    EXPECT_NE(single.pixels, input.pixels) << "smoothing " << smoothing;
+  }
   omp_set_num_threads(all);
-  EXPECT_EQ(single.pixels, many.pixels);
 }
 
 TEST(IterativeFilter, RemovesSaltAndPepperNoiseFromAPhotograph) {
@@ -262,7 +266,8 @@ TEST(IterativeFilter, FastEngineMatchesTheReference) {
   };
   for (const Case& c : cases) {
     const RgbImage fast = Filter(c.noisy, c.iterations, c.smoothing, IterativeEngine::Fast);
-    const RgbImage reference = Filter(c.noisy, c.iterations, c.smoothing, IterativeEngine::Reference);
+    const RgbImage reference =
+        Filter(c.noisy, c.iterations, c.smoothing, IterativeEngine::Reference);
     ASSERT_EQ(fast.pixels.size(), reference.pixels.size()) << c.what;
     std::size_t differing = 0;
     int worst = 0;
@@ -272,7 +277,8 @@ TEST(IterativeFilter, FastEngineMatchesTheReference) {
       worst = std::max(worst, difference);
     }
     EXPECT_LE(worst, 1) << c.what;
-    EXPECT_LE(differing * 1000, fast.pixels.size()) << c.what << ": " << differing << " bytes differ";
+    EXPECT_LE(differing * 1000, fast.pixels.size())
+        << c.what << ": " << differing << " bytes differ";
     EXPECT_NEAR(testsupport::Psnr(c.clean, fast), testsupport::Psnr(c.clean, reference), 0.01)
         << c.what;
     EXPECT_NE(fast.pixels, c.noisy.pixels) << c.what;
