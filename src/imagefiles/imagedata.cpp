@@ -15,6 +15,7 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "imagefiles/imageguard.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
@@ -162,7 +163,7 @@ std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path) {
     if (holder->GetImage() == nullptr) return nullptr;
     return holder;
   }
-  const wxImage loaded = IsRegularFile(path) ? LoadWithToolkit(path) : wxImage();
+  const wxImage loaded = IsRegularFile(path) && ToolkitMayReadFile(path) ? LoadWithToolkit(path) : wxImage();
   holder->SetImage(&loaded);
   if (holder->GetImage() == nullptr) return nullptr;
   return holder;
@@ -215,7 +216,7 @@ bool SaveImageFile(ImageData* holder, const char* path, int quality) {
 }
 
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
-  if (!IsRegularFile(path)) return nullptr;
+  if (!IsRegularFile(path) || !ImageFileIsAcceptable(path)) return nullptr;
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ wxImage BlackPlaceholder() {
 }  // namespace
 
 FIBITMAP* LoadFreeImageThumbnail(const char* path) {
-  if (!IsRegularFile(path)) return nullptr;
+  if (!IsRegularFile(path) || !ImageFileIsAcceptable(path)) return nullptr;
   const FREE_IMAGE_FORMAT type = FreeImage_GetFileType(path, 0);
   if (type == FIF_UNKNOWN) return nullptr;
   FIBITMAP* full = FreeImage_Load(type, path, ThumbnailLoadFlags(type));

@@ -1,0 +1,133 @@
+#include "imagefiles/imageguard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <wx/log.h>
+
+#include "imagefiles/psdstructure.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct BitmapDeleter {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+
+bool ReadBytes(std::FILE* file, long offset, unsigned char* into, std::size_t count) {
+  return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
+}
+
+std::uint32_t Little16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+std::uint32_t Big16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+std::uint32_t Little32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// FreeImage decodes a GIF's first frame at the size of its image
+// descriptor, which may be larger than the logical screen: the larger of
+// both counts. The blocks before the descriptor are skipped by their sizes.
+std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
+  unsigned char screen[13];
+  if (!ReadBytes(file, 0, screen, sizeof screen)) return std::nullopt;
+  ImageHeaderSize size{Little16(screen + 6), Little16(screen + 8)};
+  long at = sizeof screen;
+  if (screen[10] & 0x80) at += 3L << ((screen[10] & 7) + 1);  // global colour table
+  // A file can hold any number of extension blocks; a few hundred suffice
+  // for any real one, and the logical screen stands when the walk gives up.
+  for (int block = 0; block < 256; ++block) {
+    unsigned char introducer[2];
+    if (!ReadBytes(file, at, introducer, 2)) break;
+    if (introducer[0] == 0x2C) {
+      unsigned char descriptor[9];
+      if (!ReadBytes(file, at + 1, descriptor, sizeof descriptor)) break;
+      size.width = std::max(size.width, Little16(descriptor + 4));
+      size.height = std::max(size.height, Little16(descriptor + 6));
+      break;
+    }
+    if (introducer[0] != 0x21) break;
+    at += 2;  // introducer and label, then sub-blocks up to an empty one
+    unsigned char length = 0;
+    while (ReadBytes(file, at, &length, 1) && length != 0) at += 1 + length;
+    at += 1;
+  }
+  return size;
+}
+
+// DirectDraw surfaces: "DDS " and a header with height, then width.
+std::optional<ImageHeaderSize> DdsHeaderSize(std::FILE* file) {
+  unsigned char header[20];
+  if (!ReadBytes(file, 0, header, sizeof header)) return std::nullopt;
+  return ImageHeaderSize{Little32(header + 16), Little32(header + 12)};
+}
+
+// SGI images: big-endian 16-bit x and y sizes after the magic number.
+std::optional<ImageHeaderSize> SgiHeaderSize(std::FILE* file) {
+  unsigned char header[10];
+  if (!ReadBytes(file, 0, header, sizeof header)) return std::nullopt;
+  return ImageHeaderSize{Big16(header + 6), Big16(header + 8)};
+}
+
+// FreeImage's own header-only load, for the formats that offer one.
+std::optional<ImageHeaderSize> FreeImageHeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
+  wxLogNull quiet;  // libtiff reports through the toolkit's log
+  std::unique_ptr<FIBITMAP, BitmapDeleter> header(FreeImage_Load(format, path, FIF_LOAD_NOPIXELS));
+  if (!header) return std::nullopt;
+  return ImageHeaderSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+}
+
+// The format FreeImage would read the file as: by content, else by name.
+FREE_IMAGE_FORMAT FormatOf(const char* path) {
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
+  if (format != FIF_UNKNOWN && !FreeImage_FIFSupportsReading(format)) return FIF_UNKNOWN;
+  return format;
+}
+
+std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
+  if (format == FIF_UNKNOWN) return std::nullopt;
+  if (FreeImage_FIFSupportsNoPixels(format)) return FreeImageHeaderSize(path, format);
+
+  FilePtr file(std::fopen(path, "rb"));
+  if (!file) return std::nullopt;
+  switch (format) {
+    case FIF_GIF: return GifHeaderSize(file.get());
+    case FIF_DDS: return DdsHeaderSize(file.get());
+    case FIF_SGI: return SgiHeaderSize(file.get());
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  return HeaderSize(path, FormatOf(path));
+}
+
+bool ImageFileIsAcceptable(const char* path) {
+  if (path == nullptr) return true;
+  const FREE_IMAGE_FORMAT format = FormatOf(path);
+  // Structure first: even the header-only load may read further.
+  if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
+  const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
+  if (!size) return true;
+  return size->width <= kMaxImageSide && size->height <= kMaxImageSide &&
+         static_cast<std::uint64_t>(size->width) * size->height <= kMaxImagePixels;
+}
+
+bool ToolkitMayReadFile(const char* path) {
+  if (!ImageFileIsAcceptable(path)) return false;
+  FilePtr file(std::fopen(path, "rb"));
+  if (!file) return true;  // the toolkit's reader fails by itself
+  unsigned char start[2] = {0, 0};
+  const std::size_t got = std::fread(start, 1, sizeof start, file.get());
+  if (got >= 1 && start[0] == '#') return false;
+  if (got == 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '6') return false;
+  return true;
+}

@@ -1,0 +1,48 @@
+// Cheap checks of an image file before any decoder runs.
+//
+// A few hundred bytes can claim an image of 100000 x 100000 pixels. The
+// decoders allocate (and FreeImage clears) the whole bitmap before they read
+// a single pixel, so such a file would cost tens of gigabytes, or fail
+// somewhere deep inside a library, instead of giving a clear error. Files
+// whose header claims more than the limits below are refused before any
+// decoder sees them, and so are files whose structure is known to lead a
+// reader of the image libraries outside its buffers (psdstructure.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "imagefiles/freeimage.h"
+
+// Far beyond any camera or stitched panorama, and small enough that the
+// toolkit's 3 bytes per pixel, which it counts in int, stay below 2^31.
+constexpr std::uint64_t kMaxImagePixels = 250'000'000;
+// Longer sides only make row sizes of wide pixel types overflow.
+constexpr std::uint32_t kMaxImageSide = 1u << 20;
+
+struct ImageHeaderSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The size claimed by the header of the file at path, read as FreeImage
+// would read it: the format by content, else by file name. Nothing when the
+// format is unknown or its header cannot be read without decoding pixels.
+std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
+
+// False when the file's header claims more than kMaxImagePixels pixels or a
+// side longer than kMaxImageSide, or when its structure fails a check of its
+// format. True otherwise, including when the header cannot be read: the
+// decoders then give their own verdict.
+bool ImageFileIsAcceptable(const char* path);
+
+// Whether a file that FreeImage could not read may go to the toolkit's
+// readers. Beyond ImageFileIsAcceptable, two kinds of file never do:
+// - a portable anymap ("P1" to "P6"): FreeImage reads every variant the
+//   toolkit does, and the toolkit's reader divides by the file's maximum
+//   value unchecked (a crash for 0) and asserts on sizes it cannot create;
+// - a file that starts with a comment line ('#'): the toolkit's anymap
+//   reader skips such lines by recursion, one level per line, when it
+//   merely checks whether it can read a file, so a few megabytes of them
+//   exhaust the stack. No other reader of the toolkit takes such a file.
+bool ToolkitMayReadFile(const char* path);

@@ -1,0 +1,104 @@
+#include "imagefiles/psdstructure.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Big-endian reads and skips through stdio's own buffer.
+class Reader {
+ public:
+  explicit Reader(std::FILE* file) : file_(file) {}
+
+  bool Skip(std::uint64_t count) {
+    // Short skips read through the buffer; long ones seek, then prove that
+    // the file reaches that far.
+    if (count <= 4096) {
+      for (; count > 0; --count) {
+        if (std::getc(file_) == EOF) return false;
+      }
+      return true;
+    }
+    if (count - 1 > LONG_MAX || std::fseek(file_, static_cast<long>(count - 1), SEEK_CUR) != 0) {
+      return false;
+    }
+    return std::getc(file_) != EOF;
+  }
+  bool Byte(std::uint32_t* value) {
+    const int c = std::getc(file_);
+    if (c == EOF) return false;
+    *value = static_cast<std::uint32_t>(c);
+    return true;
+  }
+  bool BigEndian(int bytes, std::uint64_t* value) {
+    *value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      std::uint32_t byte;
+      if (!Byte(&byte)) return false;
+      *value = *value << 8 | byte;
+    }
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// One row of PackBits runs: a header byte n, then n + 1 literal bytes
+// (n < 128), or one byte repeated 257 - n times (n > 128); 128 is padding.
+bool RowRunsFit(Reader& data, std::uint64_t rowBytes) {
+  while (rowBytes > 0) {
+    std::uint32_t header;
+    if (!data.Byte(&header)) return false;
+    --rowBytes;
+    const std::uint64_t follows = header < 128 ? header + 1 : header > 128 ? 1 : 0;
+    if (follows > rowBytes || !data.Skip(follows)) return false;
+    rowBytes -= follows;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PsdImageDataIsSound(const char* path) {
+  FilePtr tableFile(std::fopen(path, "rb"));
+  if (!tableFile) return true;  // nothing to judge: the reader fails by itself
+  Reader table(tableFile.get());
+  std::uint64_t signature, version, channels, height;
+  if (!table.BigEndian(4, &signature) || signature != 0x38425053) return true;  // "8BPS"
+  if (!table.BigEndian(2, &version) || (version != 1 && version != 2)) return true;
+  if (!table.Skip(6) || !table.BigEndian(2, &channels) || !table.BigEndian(4, &height)) return false;
+  // Width, depth and colour mode; then the colour data, the resources and
+  // the layers (an 8-byte length in the large format), each with its length.
+  if (!table.Skip(4 + 2 + 2)) return false;
+  for (int lengthBytes : {4, 4, version == 2 ? 8 : 4}) {
+    std::uint64_t length;
+    if (!table.BigEndian(lengthBytes, &length) || !table.Skip(length)) return false;
+  }
+  std::uint64_t compression;
+  if (!table.BigEndian(2, &compression)) return false;
+  if (compression != 1) return true;
+
+  // The table of every row's byte count (per channel, top to bottom), then
+  // the rows in the same order: a second reader walks the rows.
+  const long tableStart = std::ftell(tableFile.get());
+  const std::uint64_t rows = channels * height;
+  const int countBytes = version == 2 ? 4 : 2;
+  FilePtr dataFile(std::fopen(path, "rb"));
+  if (!dataFile || tableStart < 0) return false;
+  Reader data(dataFile.get());
+  if (std::fseek(dataFile.get(), tableStart, SEEK_SET) != 0 || !data.Skip(rows * countBytes)) return false;
+  for (std::uint64_t row = 0; row < rows; ++row) {
+    std::uint64_t rowBytes;
+    if (!table.BigEndian(countBytes, &rowBytes) || !RowRunsFit(data, rowBytes)) return false;
+  }
+  return true;
+}

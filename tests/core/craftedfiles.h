@@ -1,0 +1,68 @@
+// Image files built byte by byte, for the tests of hostile input: headers
+// that claim what the data does not hold.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imagefiles/freeimage.h"
+
+namespace craftedfiles {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline bool WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}
+
+inline Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void AppendBigEndian(Bytes& bytes, std::uint64_t value, int size) {
+  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+inline void AppendLittleEndian(Bytes& bytes, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+inline void PutLittleEndian(Bytes& bytes, std::size_t at, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+inline void AppendPngChunk(Bytes& png, const char* type, const Bytes& data) {
+  AppendBigEndian(png, data.size(), 4);
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  png.insert(png.end(), typed.begin(), typed.end());
+  AppendBigEndian(png, FreeImage_ZLibCRC32(0, typed.data(), static_cast<DWORD>(typed.size())), 4);
+}
+
+// A valid PNG header for width x height RGB, followed by the first rows of
+// zeros compressed to almost nothing: the file is tiny, the image it claims
+// need not be.
+inline Bytes PngClaiming(std::uint32_t width, std::uint32_t height, std::uint32_t rows = 16) {
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  AppendBigEndian(header, width, 4);
+  AppendBigEndian(header, height, 4);
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  AppendPngChunk(png, "IHDR", header);
+  Bytes raw((1 + std::size_t{width} * 3) * rows, 0);
+  Bytes compressed(raw.size() / 100 + 1024);
+  const DWORD size = FreeImage_ZLibCompress(compressed.data(), static_cast<DWORD>(compressed.size()), raw.data(),
+                                            static_cast<DWORD>(raw.size()));
+  compressed.resize(size);
+  AppendPngChunk(png, "IDAT", compressed);
+  AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace craftedfiles

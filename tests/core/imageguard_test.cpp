@@ -1,0 +1,414 @@
+// The checks that run before any image decoder: header sizes read without
+// decoding, absurd claims refused, Photoshop run-length data walked, and the
+// files that never go to the toolkit's readers.
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/craftedfiles.h"
+#include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
+#include "imagefiles/psdstructure.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using craftedfiles::AppendBigEndian;
+using craftedfiles::AppendLittleEndian;
+using craftedfiles::Bytes;
+using craftedfiles::PutLittleEndian;
+using testsupport::TempDir;
+
+struct Unloader {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+struct MemoryCloser {
+  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+
+// A small grey bitmap as FreeImage writes it in format.
+Bytes Encoded(FREE_IMAGE_FORMAT format, int flags = 0) {
+  std::unique_ptr<FIBITMAP, Unloader> bitmap(FreeImage_Allocate(16, 16, 24));
+  std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!bitmap || !memory || !FreeImage_SaveToMemory(format, bitmap.get(), memory.get(), flags) ||
+      !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
+    ADD_FAILURE() << "FreeImage cannot write format " << format;
+    return {};
+  }
+  return Bytes(data, data + size);
+}
+
+void PutBigEndian16(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  bytes.at(at) = static_cast<std::uint8_t>(value >> 8);
+  bytes.at(at + 1) = static_cast<std::uint8_t>(value);
+}
+
+// ---- Each format's header, claiming any size -------------------------------
+
+Bytes Bmp(std::uint32_t width, std::uint32_t height) {
+  Bytes bmp = Encoded(FIF_BMP);
+  PutLittleEndian(bmp, 18, width, 4);
+  PutLittleEndian(bmp, 22, height, 4);
+  return bmp;
+}
+
+// The frame header (SOF0) holds height, then width.
+Bytes Jpeg(std::uint32_t width, std::uint32_t height) {
+  Bytes jpeg = Encoded(FIF_JPEG, 90);
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      PutBigEndian16(jpeg, i + 5, height);
+      PutBigEndian16(jpeg, i + 7, width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// The first directory's width and length entries, short or long.
+Bytes Tiff(std::uint32_t width, std::uint32_t height) {
+  Bytes tiff = Encoded(FIF_TIFF, TIFF_NONE);
+  auto little = [&tiff](std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | tiff.at(at + i);
+    return value;
+  };
+  const std::uint32_t directory = little(4, 4);
+  const std::uint32_t entries = little(directory, 2);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::size_t entry = directory + 2 + e * 12;
+    const std::uint32_t tag = little(entry, 2);
+    if (tag != 256 && tag != 257) continue;
+    const int size = little(entry + 2, 2) == 3 ? 2 : 4;
+    PutLittleEndian(tiff, entry + 8, tag == 256 ? width : height, size);
+  }
+  return tiff;
+}
+
+Bytes Targa(std::uint32_t width, std::uint32_t height) {
+  Bytes tga = Encoded(FIF_TARGA);
+  PutLittleEndian(tga, 12, width, 2);
+  PutLittleEndian(tga, 14, height, 2);
+  return tga;
+}
+
+Bytes Pnm(std::uint32_t width, std::uint32_t height) {
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  Bytes pnm(header.begin(), header.end());
+  pnm.resize(pnm.size() + 64, 0x80);
+  return pnm;
+}
+
+// A GIF whose logical screen is small; the frame, after a control
+// extension and a comment, claims the size.
+Bytes Gif(std::uint32_t width, std::uint32_t height) {
+  Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+  AppendLittleEndian(gif, 4, 2);
+  AppendLittleEndian(gif, 4, 2);
+  gif.insert(gif.end(), {0x80, 0, 0});                       // a global table of 2 colours
+  gif.insert(gif.end(), {0, 0, 0, 255, 255, 255});
+  gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});     // graphic control
+  gif.insert(gif.end(), {0x21, 0xFE, 3, 'a', 'b', 'c', 0});  // comment
+  gif.push_back(0x2C);
+  AppendLittleEndian(gif, 0, 4);  // left, top
+  AppendLittleEndian(gif, width, 2);
+  AppendLittleEndian(gif, height, 2);
+  gif.insert(gif.end(), {0, 2, 2, 0x4C, 0x01, 0, 0x3B});  // image data, trailer
+  return gif;
+}
+
+Bytes Dds(std::uint32_t width, std::uint32_t height) {
+  Bytes dds{'D', 'D', 'S', ' '};
+  AppendLittleEndian(dds, 124, 4);     // header size
+  AppendLittleEndian(dds, 0x100F, 4);  // caps, height, width, pitch, pixel format
+  AppendLittleEndian(dds, height, 4);
+  AppendLittleEndian(dds, width, 4);
+  AppendLittleEndian(dds, width * 4, 4);
+  dds.resize(4 + 72, 0);                // depth, mipmaps, reserved
+  AppendLittleEndian(dds, 32, 4);       // pixel format: size
+  AppendLittleEndian(dds, 0x41, 4);     // RGB with alpha
+  AppendLittleEndian(dds, 0, 4);        // no compression code
+  AppendLittleEndian(dds, 32, 4);       // bits
+  for (std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) AppendLittleEndian(dds, mask, 4);
+  AppendLittleEndian(dds, 0x1000, 4);   // texture
+  dds.resize(128 + 256, 0x40);
+  return dds;
+}
+
+Bytes Sgi(std::uint32_t width, std::uint32_t height) {
+  Bytes sgi;
+  AppendBigEndian(sgi, 474, 2);
+  sgi.insert(sgi.end(), {0, 1});  // uncompressed, one byte per sample
+  AppendBigEndian(sgi, 3, 2);     // dimensions
+  AppendBigEndian(sgi, width, 2);
+  AppendBigEndian(sgi, height, 2);
+  AppendBigEndian(sgi, 3, 2);  // channels
+  AppendBigEndian(sgi, 0, 4);
+  AppendBigEndian(sgi, 255, 4);
+  sgi.resize(512 + 256, 0x40);
+  return sgi;
+}
+
+// A Photoshop file of 3 channels, 8 bits; compression 0 or 1; for
+// run-length data the rows and their byte counts as given.
+Bytes Psd(std::uint32_t width, std::uint32_t height, int compression = 0) {
+  Bytes psd{'8', 'B', 'P', 'S'};
+  AppendBigEndian(psd, 1, 2);
+  psd.resize(psd.size() + 6, 0);
+  AppendBigEndian(psd, 3, 2);
+  AppendBigEndian(psd, height, 4);
+  AppendBigEndian(psd, width, 4);
+  AppendBigEndian(psd, 8, 2);
+  AppendBigEndian(psd, 3, 2);  // RGB
+  for (int section = 0; section < 3; ++section) AppendBigEndian(psd, 0, 4);
+  AppendBigEndian(psd, compression, 2);
+  return psd;
+}
+
+struct HeaderFormat {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes(std::uint32_t width, std::uint32_t height)> build;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeaderFormat& format) { return out << format.name; }
+
+const HeaderFormat kHeaderFormats[] = {
+    {"Png", "claim.png", [](std::uint32_t w, std::uint32_t h) { return craftedfiles::PngClaiming(w, h, 1); }},
+    {"Bmp", "claim.bmp", Bmp},   {"Jpeg", "claim.jpg", Jpeg}, {"Tiff", "claim.tif", Tiff},
+    {"Targa", "claim.tga", Targa}, {"Pnm", "claim.ppm", Pnm},  {"Gif", "claim.gif", Gif},
+    {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", [](std::uint32_t w, std::uint32_t h) { return Psd(w, h); }},
+};
+
+class HeaderClaimTest : public ::testing::TestWithParam<HeaderFormat> {
+ protected:
+  std::string Write(std::uint32_t width, std::uint32_t height) {
+    const std::string path = dir_.File(GetParam().fileName);
+    EXPECT_TRUE(craftedfiles::WriteFile(path, GetParam().build(width, height)));
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST_P(HeaderClaimTest, ReadsTheSizeAndAcceptsAnOrdinaryOne) {
+  const std::string path = Write(64, 48);
+  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 64u);
+  EXPECT_EQ(size->height, 48u);
+  EXPECT_TRUE(ImageFileIsAcceptable(path.c_str()));
+}
+
+// 400 megapixels: more than any photograph, and allocatable, so only the
+// check stands between the claim and a 1.2 GB bitmap.
+TEST_P(HeaderClaimTest, RefusesAnAbsurdClaimAndSoDoesTheLoad) {
+  const std::string path = Write(20000, 20000);
+  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 20000u);
+  EXPECT_EQ(size->height, 20000u);
+  EXPECT_FALSE(ImageFileIsAcceptable(path.c_str()));
+  EXPECT_FALSE(ToolkitMayReadFile(path.c_str()));
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(holder->GetImage()->IsOk());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeaderClaimTest, ::testing::ValuesIn(kHeaderFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderClaim, RefusesASideLongerThanTheLimitWhateverThePixelCount) {
+  TempDir dir;
+  const std::string path = dir.File("row.bmp");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, Bmp(kMaxImageSide + 1, 1)));
+  ASSERT_TRUE(ReadImageHeaderSize(path.c_str()));
+  EXPECT_FALSE(ImageFileIsAcceptable(path.c_str()));
+  ASSERT_TRUE(craftedfiles::WriteFile(path, Bmp(kMaxImageSide, 1)));
+  EXPECT_TRUE(ImageFileIsAcceptable(path.c_str()));
+}
+
+TEST(HeaderClaim, UnknownContentIsLeftToTheDecoders) {
+  TempDir dir;
+  const std::string path = dir.File("notes.txt");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, {'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_FALSE(ReadImageHeaderSize(path.c_str()));
+  EXPECT_TRUE(ImageFileIsAcceptable(path.c_str()));
+}
+
+// ---- Photoshop run-length data ---------------------------------------------
+
+// 8 x 6 pixels, 3 channels: 18 rows of 8 bytes each when unpacked.
+constexpr std::uint32_t kPsdWidth = 8;
+constexpr std::uint32_t kPsdHeight = 6;
+constexpr std::uint32_t kPsdRows = 3 * kPsdHeight;
+
+Bytes RunLengthPsd(const std::function<Bytes(std::uint32_t row)>& packRow, std::size_t cutTo = 0) {
+  Bytes psd = Psd(kPsdWidth, kPsdHeight, 1);
+  std::vector<Bytes> rows;
+  for (std::uint32_t row = 0; row < kPsdRows; ++row) rows.push_back(packRow(row));
+  for (const Bytes& row : rows) AppendBigEndian(psd, row.size(), 2);
+  for (const Bytes& row : rows) psd.insert(psd.end(), row.begin(), row.end());
+  if (cutTo != 0) psd.resize(cutTo);
+  return psd;
+}
+
+// Eight literal bytes: a sound row.
+Bytes LiteralRow(std::uint32_t row) {
+  Bytes packed{kPsdWidth - 1};
+  for (std::uint32_t x = 0; x < kPsdWidth; ++x) packed.push_back(static_cast<std::uint8_t>(row * 10 + x));
+  return packed;
+}
+
+struct PsdCase {
+  const char* name;
+  Bytes file;
+  bool sound;
+};
+
+std::ostream& operator<<(std::ostream& out, const PsdCase& c) { return out << c.name; }
+
+// The header, three empty sections and the compression word.
+constexpr std::size_t kPsdTableStart = 26 + 12 + 2;
+
+const PsdCase kPsdCases[] = {
+    {"LiteralRows", RunLengthPsd(LiteralRow), true},
+    {"RepeatedRows", RunLengthPsd([](std::uint32_t) { return Bytes{0xF9, 0x42}; }), true},  // 8 x 0x42
+    {"RowsWithPadding", RunLengthPsd([](std::uint32_t) { return Bytes{0x80, 0xF9, 0x42}; }), true},
+    // The reader copes with rows that unpack to more or fewer bytes.
+    {"ShortRows", RunLengthPsd([](std::uint32_t) { return Bytes{0x02, 1, 2, 3}; }), true},
+    {"RawImageData",
+     [] {
+       Bytes psd = Psd(kPsdWidth, kPsdHeight, 0);
+       psd.resize(psd.size() + kPsdRows * kPsdWidth, 0x42);
+       return psd;
+     }(),
+     true},
+    {"CutInsideTheTable", RunLengthPsd(LiteralRow, kPsdTableStart + 3), false},
+    {"CutAfterTheTable", RunLengthPsd(LiteralRow, kPsdTableStart + 2 * kPsdRows), false},
+    {"CutInsideTheLastRow", RunLengthPsd(LiteralRow, kPsdTableStart + 2 * kPsdRows + 9 * kPsdRows - 2), false},
+    {"LiteralRunPastItsRow",
+     RunLengthPsd([](std::uint32_t) { return Bytes{kPsdWidth - 1, 1, 2, 3}; }), false},
+    {"RepeatWithoutItsByte", RunLengthPsd([](std::uint32_t) { return Bytes{0xF9}; }), false},
+    {"NoCompressionWord",
+     [] {
+       Bytes psd = Psd(kPsdWidth, kPsdHeight);
+       psd.resize(psd.size() - 2);
+       return psd;
+     }(),
+     false},
+};
+
+class PsdStructureTest : public ::testing::TestWithParam<PsdCase> {};
+
+// Under AddressSanitizer, a file that got past the check wrongly would end
+// the test with FreeImage's overflow report.
+TEST_P(PsdStructureTest, OnlySoundRunLengthDataReachesFreeImage) {
+  TempDir dir;
+  const std::string path = dir.File("layers.psd");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().file));
+  EXPECT_EQ(PsdImageDataIsSound(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  const wxImage& image = *holder->GetImage();
+  if (!GetParam().sound) {
+    EXPECT_FALSE(image.IsOk());
+    return;
+  }
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_EQ(image.GetWidth(), int(kPsdWidth));
+  EXPECT_EQ(image.GetHeight(), int(kPsdHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PsdStructureTest, ::testing::ValuesIn(kPsdCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PsdStructure, SoundRowsDecodeToTheirBytes) {
+  TempDir dir;
+  const std::string path = dir.File("layers.psd");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, RunLengthPsd(LiteralRow)));
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder && holder->GetImage()->IsOk());
+  const wxImage& image = *holder->GetImage();
+  // Rows 0..5 are red, 6..11 green, 12..17 blue.
+  for (std::uint32_t y = 0; y < kPsdHeight; ++y) {
+    for (std::uint32_t x = 0; x < kPsdWidth; ++x) {
+      EXPECT_EQ(image.GetRed(x, y), y * 10 + x);
+      EXPECT_EQ(image.GetGreen(x, y), (kPsdHeight + y) * 10 + x);
+      EXPECT_EQ(image.GetBlue(x, y), (2 * kPsdHeight + y) * 10 + x);
+    }
+  }
+}
+
+// ---- Files the toolkit's readers never see ----------------------------------
+
+struct ToolkitCase {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> build;
+  bool toolkitMayRead;
+  int loadsWidth;  // 0: does not load
+};
+
+std::ostream& operator<<(std::ostream& out, const ToolkitCase& c) { return out << c.name; }
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A cursor: the toolkit reads and writes it, FreeImage reads no cursors.
+Bytes Cursor() {
+  wxImage image(5, 4, true);
+  wxMemoryOutputStream out;
+  if (!image.SaveFile(out, wxBITMAP_TYPE_CUR)) ADD_FAILURE() << "the toolkit cannot write a cursor";
+  Bytes bytes(out.GetLength());
+  out.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+const ToolkitCase kToolkitCases[] = {
+    // The toolkit's reader would divide by the maximum value 0.
+    {"AnymapWithMaximumZero", "zero.pgm", [] { return Text("P2\n2 2\n0\n1 2 3 4\n"); }, false, 0},
+    // Its check of the content recurses once per comment line.
+    {"FloodOfCommentLines", "comments.dat",
+     [] {
+       std::string text;
+       for (int i = 0; i < 3'000'000; ++i) text += "#\n";
+       return Text(text + "P2\n2 2\n255\n1 2 3 4\n");
+     },
+     false, 0},
+    {"AnymapStillLoadsThroughFreeImage", "grey.pgm", [] { return Text("P2\n2 2\n255\n0 64 128 255\n"); }, false, 2},
+    {"CursorLoadsThroughTheToolkit", "pointer.cur", Cursor, true, 5},
+};
+
+class ToolkitFallbackTest : public ::testing::TestWithParam<ToolkitCase> {};
+
+TEST_P(ToolkitFallbackTest, DecidesAndLoadsWithoutACrash) {
+  TempDir dir;
+  const std::string path = dir.File(GetParam().fileName);
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
+  EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().toolkitMayRead);
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  const wxImage& image = *holder->GetImage();
+  if (GetParam().loadsWidth == 0) {
+    EXPECT_FALSE(image.IsOk());
+  } else {
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetWidth(), GetParam().loadsWidth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ToolkitFallbackTest, ::testing::ValuesIn(kToolkitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
