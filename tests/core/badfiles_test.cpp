@@ -1,0 +1,409 @@
+// Files that are broken, hostile or merely unusual, given to the image
+// holder and to quenlor-cli. Each ends in a clear error or in a correct
+// image of what is readable; never in a crash, a hang or a huge allocation.
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/craftedfiles.h"
+#include "imagefiles/freeimage.h"
+#include "imagefiles/imagedata.h"
+#include "support/runprocess.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using testsupport::ProcessResult;
+using testsupport::RunCli;
+using testsupport::TempDir;
+using craftedfiles::Bytes;
+
+struct Unloader {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, Unloader>;
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  ASSERT_TRUE(craftedfiles::WriteFile(path, bytes)) << path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// ---- Fixtures: every file is made here; no image is shipped -------------
+
+constexpr unsigned kWidth = 48;
+constexpr unsigned kHeight = 40;
+
+// The colour of pixel (x, y), top row first: distinct in every channel.
+std::uint8_t Level(unsigned x, unsigned y, unsigned channel) {
+  return static_cast<std::uint8_t>(x * 5 + y * 3 + channel * 80);
+}
+
+// FreeImage stores the bottom row first.
+template <typename Pixel>
+Pixel* TopRow(FIBITMAP* bitmap, unsigned y) {
+  return reinterpret_cast<Pixel*>(FreeImage_GetScanLine(bitmap, FreeImage_GetHeight(bitmap) - 1 - y));
+}
+
+void SaveBitmap(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, const std::string& path, int flags = 0) {
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), flags)) << path;
+}
+
+// 16 bits per channel; v * 257 is exactly v in 8 bits.
+void Write16BitTiff(const std::string& path) {
+  BitmapPtr bitmap(FreeImage_AllocateT(FIT_RGB16, kWidth, kHeight));
+  ASSERT_TRUE(bitmap);
+  for (unsigned y = 0; y < kHeight; ++y) {
+    FIRGB16* row = TopRow<FIRGB16>(bitmap.get(), y);
+    for (unsigned x = 0; x < kWidth; ++x) {
+      row[x] = FIRGB16{static_cast<WORD>(Level(x, y, 0) * 257), static_cast<WORD>(Level(x, y, 1) * 257),
+                       static_cast<WORD>(Level(x, y, 2) * 257)};
+    }
+  }
+  SaveBitmap(bitmap.get(), FIF_TIFF, path, TIFF_NONE);
+}
+
+void WriteGreyPng(const std::string& path) {
+  BitmapPtr bitmap(FreeImage_Allocate(kWidth, kHeight, 8));
+  ASSERT_TRUE(bitmap);
+  RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+  for (unsigned i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  for (unsigned y = 0; y < kHeight; ++y) {
+    BYTE* row = TopRow<BYTE>(bitmap.get(), y);
+    for (unsigned x = 0; x < kWidth; ++x) row[x] = Level(x, y, 1);
+  }
+  SaveBitmap(bitmap.get(), FIF_PNG, path);
+}
+
+RGBQUAD GifPaletteColour(unsigned index) {
+  return RGBQUAD{BYTE(index * 15), BYTE(255 - index * 9), BYTE(index * 61), 0};
+}
+unsigned GifIndex(unsigned x, unsigned y) { return (x / 3 + y / 5 * 7) % 16; }
+
+void WritePaletteGif(const std::string& path) {
+  BitmapPtr bitmap(FreeImage_Allocate(kWidth, kHeight, 8));
+  ASSERT_TRUE(bitmap);
+  RGBQUAD* palette = FreeImage_GetPalette(bitmap.get());
+  for (unsigned i = 0; i < 256; ++i) palette[i] = GifPaletteColour(i % 16);
+  for (unsigned y = 0; y < kHeight; ++y) {
+    BYTE* row = TopRow<BYTE>(bitmap.get(), y);
+    for (unsigned x = 0; x < kWidth; ++x) row[x] = static_cast<BYTE>(GifIndex(x, y));
+  }
+  SaveBitmap(bitmap.get(), FIF_GIF, path);
+}
+
+// Noise: it does not compress, so half of the file holds half of the rows.
+void WriteNoiseImage(const std::string& path, FREE_IMAGE_FORMAT format, int flags) {
+  BitmapPtr bitmap(FreeImage_Allocate(kWidth * 4, kHeight * 4, 24));
+  ASSERT_TRUE(bitmap);
+  std::mt19937 random(11);
+  for (unsigned y = 0; y < FreeImage_GetHeight(bitmap.get()); ++y) {
+    BYTE* row = FreeImage_GetScanLine(bitmap.get(), y);
+    for (unsigned i = 0; i < FreeImage_GetLine(bitmap.get()); ++i) row[i] = static_cast<BYTE>(random());
+  }
+  SaveBitmap(bitmap.get(), format, path, flags);
+}
+
+void Truncate(const std::string& path, double keep) {
+  Bytes bytes = craftedfiles::ReadFile(path);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(static_cast<std::size_t>(bytes.size() * keep));
+  WriteBytes(path, bytes);
+}
+
+// ---- The table -------------------------------------------------------------
+
+enum class Outcome {
+  kError,        // no image, and the tool says it cannot read the file
+  kExactImage,   // kWidth x kHeight, every pixel as ExpectedColour says
+  kReadablePart  // full size; the rows before the cut match the whole file
+};
+
+struct BadFile {
+  const char* name;
+  const char* fileName;
+  std::function<void(const std::string& path)> make;
+  Outcome outcome;
+  const char* cliMessage;  // part of the tool's error line (kError only)
+  std::function<std::uint8_t(unsigned x, unsigned y, unsigned channel)> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFile& file) { return out << file.name; }
+
+const char kUnreadable[] = "not an image file in a format that can be read";
+
+const BadFile kBadFiles[] = {
+    {"EmptyFile", "empty.jpg", [](const std::string& p) { WriteBytes(p, {}); }, Outcome::kError,
+     kUnreadable, nullptr},
+    {"RandomBytes", "noise.png",
+     [](const std::string& p) {
+       std::mt19937 random(5);
+       Bytes bytes(4096);
+       for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+       WriteBytes(p, bytes);
+     },
+     Outcome::kError, kUnreadable, nullptr},
+    {"TruncatedJpeg", "cut.jpg",
+     [](const std::string& p) {
+       WriteNoiseImage(p, FIF_JPEG, 90);
+       Truncate(p, 0.5);
+     },
+     Outcome::kReadablePart, nullptr, nullptr},
+    {"TruncatedPng", "cut.png",
+     [](const std::string& p) {
+       WriteNoiseImage(p, FIF_PNG, PNG_DEFAULT);
+       Truncate(p, 0.5);
+     },
+     Outcome::kError, kUnreadable, nullptr},
+    {"DecompressionBomb", "bomb.png",
+     [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(100000, 100000)); }, Outcome::kError,
+     kUnreadable, nullptr},
+    // 400 megapixels, 1.2 GB as 24-bit: an allocation that succeeds on an
+    // ordinary machine, unlike the 30 GB above, and so has to be refused
+    // before any decoder makes it.
+    {"LargeButAllocatableClaim", "large.png",
+     [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(20000, 20000)); }, Outcome::kError,
+     kUnreadable, nullptr},
+    {"Tiff16Bit", "deep.tif", Write16BitTiff, Outcome::kExactImage, nullptr, Level},
+    {"GreyscalePng", "grey.png", WriteGreyPng, Outcome::kExactImage, nullptr,
+     [](unsigned x, unsigned y, unsigned) { return Level(x, y, 1); }},
+    {"PalettisedGif", "palette.gif", WritePaletteGif, Outcome::kExactImage, nullptr,
+     [](unsigned x, unsigned y, unsigned channel) {
+       const RGBQUAD colour = GifPaletteColour(GifIndex(x, y));
+       return channel == 0 ? colour.rgbRed : channel == 1 ? colour.rgbGreen : colour.rgbBlue;
+     }},
+    {"DirectoryAsFile", "folder.jpg", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+     Outcome::kError, "not a file", nullptr},
+};
+
+class BadFileTest : public ::testing::TestWithParam<BadFile> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File(GetParam().fileName);
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(path_));
+  }
+
+  ::testing::AssertionResult MatchesExpectation(const wxImage& image) const {
+    const BadFile& file = GetParam();
+    if (file.outcome == Outcome::kError) {
+      if (image.IsOk()) {
+        return ::testing::AssertionFailure() << "loaded as " << image.GetWidth() << "x" << image.GetHeight();
+      }
+      return ::testing::AssertionSuccess();
+    }
+    if (!image.IsOk()) return ::testing::AssertionFailure() << "did not load";
+    if (file.outcome == Outcome::kReadablePart) return MatchesReadablePart(image);
+    if (image.GetWidth() != int(kWidth) || image.GetHeight() != int(kHeight)) {
+      return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
+    }
+    for (unsigned y = 0; y < kHeight; ++y) {
+      for (unsigned x = 0; x < kWidth; ++x) {
+        const std::uint8_t* pixel = image.GetData() + (y * kWidth + x) * 3;
+        for (unsigned c = 0; c < 3; ++c) {
+          if (pixel[c] != file.expected(x, y, c)) {
+            return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") channel " << c << " is "
+                                                 << int(pixel[c]) << ", expected " << int(file.expected(x, y, c));
+          }
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // A cut-off JPEG decodes up to the cut, and the rest is filled: the first
+  // rows must be exactly those of the whole file.
+  ::testing::AssertionResult MatchesReadablePart(const wxImage& image) const {
+    const std::string whole = dir_.File("whole.jpg");
+    WriteNoiseImage(whole, FIF_JPEG, 90);
+    std::unique_ptr<ImageData> reference = LoadImageFile(whole.c_str());
+    if (!reference || !reference->GetImage()->IsOk()) return ::testing::AssertionFailure() << "no reference";
+    const wxImage& full = *reference->GetImage();
+    if (image.GetWidth() != full.GetWidth() || image.GetHeight() != full.GetHeight()) {
+      return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
+    }
+    const std::size_t topRows = 16 * full.GetWidth() * 3;  // one row of 16x16 blocks
+    if (std::memcmp(image.GetData(), full.GetData(), topRows) != 0) {
+      return ::testing::AssertionFailure() << "the first rows differ from the whole file's";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_P(BadFileTest, ImageHolderLoadsOrRefuses) {
+  std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str());
+  ASSERT_TRUE(holder);
+  ASSERT_NE(holder->GetImage(), nullptr);
+  EXPECT_TRUE(MatchesExpectation(*holder->GetImage()));
+}
+
+TEST_P(BadFileTest, CommandLineToolGivesOneClearLineOrAnImage) {
+  const std::string output = dir_.File("out.png");
+  const ProcessResult run = RunCli({"--quiet", path_, output});
+  if (GetParam().outcome == Outcome::kError) {
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output, "quenlor-cli: cannot read " + path_ + ": " + GetParam().cliMessage + "\n");
+    EXPECT_FALSE(Exists(output));
+    return;
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::unique_ptr<ImageData> written = LoadImageFile(output.c_str());
+  ASSERT_TRUE(written && written->GetImage()->IsOk());
+  std::unique_ptr<ImageData> input = LoadImageFile(path_.c_str());
+  EXPECT_EQ(written->GetImage()->GetWidth(), input->GetImage()->GetWidth());
+  EXPECT_EQ(written->GetImage()->GetHeight(), input->GetImage()->GetHeight());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Work in a child process -------------------------------------------------
+
+// What a child reports through its pipe.
+struct ChildReport {
+  int status = -1;            // the child's own result code
+  long peakGrowthKb = 0;      // growth of its peak resident memory
+  char text[2048] = {};       // output, when there is any
+};
+
+// Runs body in a child process and returns its report; a child that dies
+// leaves status -1 and the signal in text.
+ChildReport RunInChild(const std::function<void(ChildReport&)>& body) {
+  int ends[2];
+  if (pipe(ends) != 0) return ChildReport{};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    ChildReport report;
+    body(report);
+    const ssize_t written = write(ends[1], &report, sizeof report);
+    _exit(written == sizeof report ? 0 : 1);
+  }
+  close(ends[1]);
+  ChildReport report;
+  const ssize_t got = child > 0 ? read(ends[0], &report, sizeof report) : 0;
+  close(ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (got != sizeof report) {
+    report = ChildReport{};
+    std::snprintf(report.text, sizeof report.text, "child ended without a report (%s %d)",
+                  WIFSIGNALED(status) ? "signal" : "exit code",
+                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+  }
+  return report;
+}
+
+long PeakResidentKb() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A header's claim alone must not make the program take the memory: the
+// peak resident memory of a process that loads the file hardly grows.
+struct Claim {
+  const char* name;
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+std::ostream& operator<<(std::ostream& out, const Claim& claim) { return out << claim.name; }
+
+class HugeClaimTest : public ::testing::TestWithParam<Claim> {};
+
+TEST_P(HugeClaimTest, IsRefusedWithoutTakingTheMemory) {
+  TempDir dir;
+  const std::string path = dir.File("claim.png");
+  WriteBytes(path, craftedfiles::PngClaiming(GetParam().width, GetParam().height));
+  const ChildReport report = RunInChild([&path](ChildReport& out) {
+    const long before = PeakResidentKb();
+    std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+    out.peakGrowthKb = PeakResidentKb() - before;
+    out.status = holder && holder->GetImage()->IsOk() ? 1 : 0;
+  });
+  EXPECT_EQ(report.status, 0) << report.text;
+  EXPECT_LT(report.peakGrowthKb, 64 * 1024) << "the load took " << report.peakGrowthKb / 1024 << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeClaimTest,
+                         ::testing::Values(Claim{"Bomb100000x100000", 100000, 100000},
+                                           Claim{"Allocatable20000x20000", 20000, 20000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A file the user may not read ----------------------------------------
+
+// Permissions do not stop root, and CI runs as root: there the child gives
+// up its privileges first (to nobody), so the check is the same everywhere.
+bool BecomeUnprivileged(ChildReport& report) {
+  if (geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+    std::snprintf(report.text, sizeof report.text, "cannot give up root: %s", std::strerror(errno));
+    report.status = -2;
+    return false;
+  }
+  return true;
+}
+
+class UnreadableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chmod(dir_.path().c_str(), 0755);  // others may look inside, not read the file
+    path_ = dir_.File("private.png");
+    WriteGreyPng(path_);
+    ASSERT_EQ(chmod(path_.c_str(), 0), 0);
+  }
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_F(UnreadableFileTest, ImageHolderRefuses) {
+  const ChildReport report = RunInChild([this](ChildReport& out) {
+    if (!BecomeUnprivileged(out)) return;
+    // The permission really stops this process (else the test proves nothing).
+    if (access(path_.c_str(), R_OK) == 0) {
+      out.status = -3;
+      return;
+    }
+    std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str());
+    out.status = holder && holder->GetImage()->IsOk() ? 1 : 0;
+  });
+  EXPECT_EQ(report.status, 0) << report.text;
+}
+
+TEST_F(UnreadableFileTest, CommandLineToolSaysPermissionDenied) {
+  const std::string output = dir_.File("out.png");
+  const ChildReport report = RunInChild([&](ChildReport& out) {
+    if (!BecomeUnprivileged(out)) return;
+    const ProcessResult run = RunCli({"--quiet", path_, output});
+    out.status = run.exitCode;
+    std::snprintf(out.text, sizeof out.text, "%s", run.output.c_str());
+  });
+  EXPECT_EQ(report.status, 1) << report.text;
+  EXPECT_STREQ(report.text, ("quenlor-cli: cannot read " + path_ + ": Permission denied\n").c_str());
+  EXPECT_FALSE(Exists(output));
+}
+
+}  // namespace
