@@ -38,20 +38,23 @@ struct RowNoise {
   std::uint32_t count[kBandCount];
 };
 
-// What one pass does to each row: optionally finish a level (shrink its
-// details into the result), optionally smooth the next level and measure its
-// noise.
-struct PassPlan {
-  // Shrinking level L: its source and smooth planes and the result plane.
-  bool shrink = false;
-  bool shrinkInPlace = false;  // level 0: the source is the result plane
-  bool finish = false;         // the last level: add the smooth plane, scale
-  const float* shrinkSource = nullptr;
-  const float* shrinkSmooth = nullptr;
-  float* result = nullptr;
-  planekernels::Shrink shrinkValues{};
+// Shrinking one level's details into the result: detail = source - smooth.
+struct ShrinkStep {
+  const float* source = nullptr;
+  const float* smooth = nullptr;
+  bool inPlace = false;  // level 0: the source is the result plane itself
+  planekernels::Shrink values{};
+};
 
-  // Smoothing level L+1 (or 0) from smoothSource into smoothDestination.
+// What one pass does to each row: shrink up to two levels whose thresholds
+// are known into the result (the last one possibly finishing the plane),
+// then smooth one level and measure its noise.
+struct PassPlan {
+  int shrinkCount = 0;
+  ShrinkStep shrinks[2];
+  bool finish = false;  // after the last shrink: add its smooth plane, scale
+  float* result = nullptr;
+
   bool smooth = false;
   const float* smoothSource = nullptr;
   float* smoothDestination = nullptr;
@@ -114,16 +117,18 @@ class PlanePasses {
   void Row(const PassPlan& plan, std::size_t y) const {
     const std::size_t w = width_;
     const std::size_t at = y * w;
-    if (plan.shrink) {
-      if (plan.shrinkInPlace) {
-        planekernels::ShrinkInPlaceSpan(plan.result + at, plan.shrinkSmooth + at,
-                                        plan.shrinkValues, w);
-      } else if (plan.finish) {
-        planekernels::ShrinkAndFinishSpan(plan.shrinkSource + at, plan.shrinkSmooth + at,
-                                          plan.result + at, plan.shrinkValues, w);
+    // The shrinks read this row of planes that the smoothing below may
+    // overwrite, so they come first.
+    for (int k = 0; k < plan.shrinkCount; ++k) {
+      const ShrinkStep& step = plan.shrinks[k];
+      if (step.inPlace) {
+        planekernels::ShrinkInPlaceSpan(plan.result + at, step.smooth + at, step.values, w);
+      } else if (plan.finish && k == plan.shrinkCount - 1) {
+        planekernels::ShrinkAndFinishSpan(step.source + at, step.smooth + at, plan.result + at,
+                                          step.values, w);
       } else {
-        planekernels::ShrinkSpan(plan.shrinkSource + at, plan.shrinkSmooth + at, plan.result + at,
-                                 plan.shrinkValues, w);
+        planekernels::ShrinkSpan(step.source + at, step.smooth + at, plan.result + at,
+                                 step.values, w);
       }
     }
     if (plan.smooth) {
@@ -222,18 +227,17 @@ FloatPlane FastPlaneFilter::Apply(const float* plane, unsigned width, unsigned h
   const std::size_t count = PixelCount(width, height);
   if (plane == nullptr && count > 0) return nullptr;
   FloatPlane result = AllocateLargePlane(count);
-  FloatPlane work1 = AllocateLargePlane(count);
-  FloatPlane work2 = AllocateLargePlane(count);
-  if (!result || !work1 || !work2) return nullptr;
+  FloatPlane work[kWorkPlanes];
+  for (FloatPlane& w : work) w = AllocateLargePlane(count);
+  if (!result || !work[0] || !work[1] || !work[2]) return nullptr;
   const float toUnit = 1.0f / 255.0f;
   for (std::size_t i = 0; i < count; ++i) result[i] = plane[i] * toUnit;
-  if (!Run(result.get(), work1.get(), work2.get(), width, height, parameters, nullptr)) {
-    return nullptr;
-  }
+  float* const working[kWorkPlanes] = {work[0].get(), work[1].get(), work[2].get()};
+  if (!Run(result.get(), working, width, height, parameters, nullptr)) return nullptr;
   return result;
 }
 
-bool FastPlaneFilter::Run(float* plane, float* work1, float* work2, unsigned width,
+bool FastPlaneFilter::Run(float* plane, float* const work[kWorkPlanes], unsigned width,
                           unsigned height, const PlaneFilterParameters& parameters,
                           FinishedRowSink* finishedRows) const {
   // Without either switch no level above 1 would be smoothed.
@@ -262,48 +266,89 @@ bool FastPlaneFilter::Run(float* plane, float* work1, float* work2, unsigned wid
            reporter_->Update(LevelProgress(startPercent_, endPercent_, level));
   };
 
-  // Planes of level L: the source is the plane itself at level 0, then the
-  // previous smooth plane; the smooth planes alternate between the two
-  // working planes.
-  float* const working[2] = {work1, work2};
-  auto sourceOf = [&](int level) { return level == 0 ? plane : working[(level - 1) % 2]; };
-  auto smoothOf = [&](int level) { return working[level % 2]; };
+  // The passes: smooth levels 0 and 1 alone; then each pass shrinks the two
+  // levels whose thresholds are known and smooths the next level, the level
+  // after it alone, and so on; the last pass shrinks what is left and
+  // finishes the plane. Y: 0 | 1 | s0 s1 2 | 3 | s2 s3 4 | s4 end. Cr, Cb:
+  // 0 | 1 | s0 s1 2 | s2 end. Shrinking two levels per pass reads and
+  // writes the result plane half as often as one per pass.
+  //
+  // smoothIn[L] is the working plane that holds level L's smooth plane. It
+  // is needed until level L+1 (whose source it is) has been shrunk; a pass
+  // may smooth into a plane that its own shrinks read last, because every
+  // row is shrunk before it is smoothed.
+  int smoothIn[MultiScalePlaneFilter::kLevelCount];
+  int holder[kWorkPlanes] = {-1, -1, -1};  // the level each plane holds
+  planekernels::Shrink shrinkOf[MultiScalePlaneFilter::kLevelCount];
+  int shrunk = 0;  // levels below this one are in the result
 
-  planekernels::Shrink previous{};
-  for (int level = 0; level <= lastLevel; ++level) {
-    if (!report(level)) return false;
-    PassPlan plan;
-    if (level > 0) {
-      plan.shrink = true;
-      plan.shrinkInPlace = level == 1;
-      plan.shrinkSource = sourceOf(level - 1);
-      plan.shrinkSmooth = smoothOf(level - 1);
-      plan.result = plane;
-      plan.shrinkValues = previous;
+  auto sourceOf = [&](int level) -> float* {
+    return level == 0 ? plane : work[smoothIn[level - 1]];
+  };
+  auto neededAfter = [&](int level, int shrunkAfterPass) {
+    // A smooth plane serves as its level's smooth plane and as the next
+    // level's source; the last level's also finishes the plane.
+    return level == lastLevel || level + 1 >= shrunkAfterPass;
+  };
+  auto freePlane = [&](int shrunkAfterPass) {
+    // Prefer a plane whose rows this pass has just read.
+    int empty = -1;
+    for (int p = 0; p < kWorkPlanes; ++p) {
+      if (holder[p] < 0) {
+        if (empty < 0) empty = p;
+      } else if (!neededAfter(holder[p], shrunkAfterPass)) {
+        return p;
+      }
     }
-    plan.smooth = true;
-    plan.smoothSource = sourceOf(level);
-    plan.smoothDestination = smoothOf(level);
-    plan.step = std::size_t(1) << level;
-    plan.median = level <= 1;
-    plan.threshold = LevelThreshold(level);
-    plan.rowNoise = rowNoise.get();
-    runPass(plan);
-    previous = ShrinkValues(TotalNoise(rowNoise.get(), height), parameters, level);
-  }
-  // A chroma plane still reports the levels that it skips.
-  for (int level = lastLevel + 1; level < MultiScalePlaneFilter::kLevelCount; ++level) {
-    if (!report(level)) return false;
-  }
+    return empty;
+  };
 
-  PassPlan last;
-  last.shrink = true;
-  last.finish = true;
-  last.shrinkSource = sourceOf(lastLevel);
-  last.shrinkSmooth = smoothOf(lastLevel);
-  last.result = plane;
-  last.shrinkValues = previous;
-  last.finishedRows = finishedRows;
-  runPass(last);
+  int level = 0;
+  while (level <= lastLevel || shrunk <= lastLevel) {
+    PassPlan plan;
+    plan.result = plane;
+    // Shrink two levels once both are smoothed, or what is left at the end.
+    const bool allSmoothed = level > lastLevel;
+    if (level - shrunk >= 2 || (allSmoothed && shrunk <= lastLevel)) {
+      while (shrunk < level && plan.shrinkCount < 2) {
+        ShrinkStep& step = plan.shrinks[plan.shrinkCount++];
+        step.inPlace = shrunk == 0;
+        step.source = sourceOf(shrunk);
+        step.smooth = work[smoothIn[shrunk]];
+        step.values = shrinkOf[shrunk];
+        ++shrunk;
+      }
+      plan.finish = shrunk > lastLevel;
+      if (plan.finish) plan.finishedRows = finishedRows;
+    }
+    if (!allSmoothed) {
+      if (!report(level)) return false;
+      const int destination = freePlane(shrunk);
+      plan.smooth = true;
+      plan.smoothSource = sourceOf(level);
+      plan.smoothDestination = work[destination];
+      plan.step = std::size_t(1) << level;
+      plan.median = level <= 1;
+      plan.threshold = LevelThreshold(level);
+      plan.rowNoise = rowNoise.get();
+      // Release the planes that this pass's shrinks read last.
+      for (int p = 0; p < kWorkPlanes; ++p) {
+        if (holder[p] >= 0 && !neededAfter(holder[p], shrunk)) holder[p] = -1;
+      }
+      holder[destination] = level;
+      smoothIn[level] = destination;
+    } else {
+      // A chroma plane still reports the levels that it skips.
+      for (int skipped = lastLevel + 1; skipped < MultiScalePlaneFilter::kLevelCount;
+           ++skipped) {
+        if (!report(skipped)) return false;
+      }
+    }
+    runPass(plan);
+    if (!allSmoothed) {
+      shrinkOf[level] = ShrinkValues(TotalNoise(rowNoise.get(), height), parameters, level);
+      ++level;
+    }
+  }
   return true;
 }

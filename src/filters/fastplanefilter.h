@@ -6,13 +6,12 @@
 //   row in double and the rows added in row order afterwards, so the result
 //   does not depend on the number of threads;
 // - the kernels of planekernels.h are vectorised, the borders included;
-// - the passes are fused: the shrinking of level L's details, the smoothing
-//   of level L+1 and the noise measurement of level L+1 run in one pass over
-//   the rows, since the thresholds of level L are known once its smoothing
-//   pass has ended; a plane takes six passes (Cr and Cb four) instead of
-//   three per level;
+// - the passes are fused: a level's smoothing and noise measurement run in
+//   one pass, and the shrinking of two levels whose thresholds are known
+//   joins the smoothing pass of a later level; a plane takes six passes (Cr
+//   and Cb four) instead of three per level;
 // - the caller may hand in the planes, so that the three planes of an image
-//   share two working planes, and the result replaces the input.
+//   share three working planes, and the result replaces the input.
 #pragma once
 
 #include "filters/buffers.h"
@@ -40,10 +39,11 @@ class FastPlaneFilter {
 
   // The engine on planes that the caller owns: plane holds the input scaled
   // to 0..1 (each value times 1/255 in single precision) and receives the
-  // result on the 0..255 scale; work1 and work2 are scratch planes of the
-  // same size. false when the user aborted or memory ran out; plane then
-  // holds no result.
-  bool Run(float* plane, float* work1, float* work2, unsigned width, unsigned height,
+  // result on the 0..255 scale; work holds scratch planes of the same size
+  // (a chroma plane uses the first two only). false when the user aborted or
+  // memory ran out; plane then holds no result.
+  static constexpr int kWorkPlanes = 3;
+  bool Run(float* plane, float* const work[kWorkPlanes], unsigned width, unsigned height,
            const PlaneFilterParameters& parameters, FinishedRowSink* finishedRows) const;
 
  private:

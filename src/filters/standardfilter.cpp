@@ -91,20 +91,22 @@ class RowsToRgb : public FinishedRowSink {
   unsigned width_;
 };
 
-// The fast path: the three planes share two working planes, each engine
-// leaves its result in its own plane, and the last one hands its rows
-// straight to the conversion back to RGB. Five planes and the result at the
-// peak.
+// The fast path: the three planes share three working planes (Cr and Cb use
+// two), each engine leaves its result in its own plane, and the last one
+// hands its rows straight to the conversion back to RGB. Six planes and the
+// result at the peak.
 RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
                     ProgressReporter* reporter, const FilterSettings& settings) {
   const std::size_t count = PixelCount(width, height);
   FloatPlane y = AllocateLargePlane(count);
   FloatPlane cr = AllocateLargePlane(count);
   FloatPlane cb = AllocateLargePlane(count);
-  FloatPlane work1 = AllocateLargePlane(count);
-  FloatPlane work2 = AllocateLargePlane(count);
+  FloatPlane work[FastPlaneFilter::kWorkPlanes];
+  for (FloatPlane& w : work) w = AllocateLargePlane(count);
   RgbBuffer result = AllocateLargeRgb(width, height);
-  if (!y || !cr || !cb || !work1 || !work2 || !result) return nullptr;
+  if (!y || !cr || !cb || !work[0] || !work[1] || !work[2] || !result) return nullptr;
+  float* const working[FastPlaneFilter::kWorkPlanes] = {work[0].get(), work[1].get(),
+                                                        work[2].get()};
 
   const long rows = static_cast<long>(height);
   const std::size_t w = width;
@@ -125,8 +127,8 @@ RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
   for (const auto& p : planes) {
     const FastPlaneFilter engine(reporter, p.start, p.end);
     FinishedRowSink* finished = p.channel == YCrCbChannel::Cb ? &toRgb : nullptr;
-    if (!engine.Run(p.plane, work1.get(), work2.get(), width, height,
-                    MakePlaneParameters(settings, p.channel), finished)) {
+    if (!engine.Run(p.plane, working, width, height, MakePlaneParameters(settings, p.channel),
+                    finished)) {
       return nullptr;
     }
   }
