@@ -144,6 +144,32 @@ TEST_P(IterativeFilterEngines, SamplesStayWithinTheInputsGlobalRange) {
   EXPECT_NE(result.pixels, input.pixels);
 }
 
+// A green checkerboard of 50 and 60 is the only thing that moves (R and B
+// are uniform, so their velocity is 0); one step moves it by up to the time
+// step of 20. The bounds are global, not per channel: with R at 10 and B at
+// 200 green leaves 50..60; with R at 50 and B at 60 it is clamped to them.
+TEST_P(IterativeFilterEngines, StepsAreClampedToTheGlobalBounds) {
+  struct Case {
+    std::uint8_t red, blue;
+    int expectedGreenLow, expectedGreenHigh;  // after the step, the clamp
+  };
+  for (const Case& c : {Case{10, 200, 40, 70}, Case{50, 60, 50, 60}}) {
+    RgbImage input = testsupport::Uniform(16, 16, c.red, 0, c.blue);
+    for (unsigned y = 0; y < 16; ++y)
+      for (unsigned x = 0; x < 16; ++x) input.pixels[(y * 16 + x) * 3 + 1] = (x + y) % 2 ? 60 : 50;
+    const RgbImage result = Filter(input, 1, 0.5f, GetParam());
+    int greenLow = 255, greenHigh = 0;
+    for (std::size_t i = 0; i < result.pixels.size(); i += 3) {
+      EXPECT_EQ(result.pixels[i], c.red);
+      EXPECT_EQ(result.pixels[i + 2], c.blue);
+      greenLow = std::min<int>(greenLow, result.pixels[i + 1]);
+      greenHigh = std::max<int>(greenHigh, result.pixels[i + 1]);
+    }
+    EXPECT_EQ(greenLow, c.expectedGreenLow) << "bounds " << int(c.red) << ".." << int(c.blue);
+    EXPECT_EQ(greenHigh, c.expectedGreenHigh) << "bounds " << int(c.red) << ".." << int(c.blue);
+  }
+}
+
 // One-pixel axes skip the smoothing along them and repeat the border samples
 // in the 3x3 masks; under the sanitizer build any stray access shows here.
 TEST_P(IterativeFilterEngines, TinyAndThinImagesRun) {
