@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <wx/log.h>
@@ -124,10 +125,11 @@ bool ImageFileIsAcceptable(const char* path) {
 bool ToolkitMayReadFile(const char* path) {
   if (!ImageFileIsAcceptable(path)) return false;
   FilePtr file(std::fopen(path, "rb"));
-  if (!file) return true;  // the toolkit's reader fails by itself
-  unsigned char start[2] = {0, 0};
-  const std::size_t got = std::fread(start, 1, sizeof start, file.get());
-  if (got >= 1 && start[0] == '#') return false;
-  if (got == 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '6') return false;
-  return true;
+  if (!file) return false;
+  unsigned char start[12];
+  if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
+  const unsigned char cursor[] = {0, 0, 2, 0};
+  const bool isCursor = std::memcmp(start, cursor, 4) == 0;
+  const bool isAnimatedCursor = std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "ACON", 4) == 0;
+  return isCursor || isAnimatedCursor;
 }

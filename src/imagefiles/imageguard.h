@@ -37,12 +37,16 @@ std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 bool ImageFileIsAcceptable(const char* path);
 
 // Whether a file that FreeImage could not read may go to the toolkit's
-// readers. Beyond ImageFileIsAcceptable, two kinds of file never do:
-// - a portable anymap ("P1" to "P6"): FreeImage reads every variant the
-//   toolkit does, and the toolkit's reader divides by the file's maximum
-//   value unchecked (a crash for 0) and asserts on sizes it cannot create;
-// - a file that starts with a comment line ('#'): the toolkit's anymap
-//   reader skips such lines by recursion, one level per line, when it
-//   merely checks whether it can read a file, so a few megabytes of them
-//   exhaust the stack. No other reader of the toolkit takes such a file.
+// readers: only the files FreeImage has no reader for, mouse cursors (.cur)
+// and animated cursors (.ani), and only when ImageFileIsAcceptable.
+//
+// Every other format the toolkit reads, FreeImage reads too; a file of such
+// a format that FreeImage refused is damaged, and the toolkit's own
+// decoders fare worse with damage. Its anymap reader divides by the file's
+// maximum value unchecked, and skips leading comment lines by recursion, one
+// level per line, so that a few megabytes of them exhaust the stack; its GIF
+// decoder decodes every frame up front, at whatever size each claims, and
+// crashes on some broken frames; and their checks of the signature are
+// laxer than FreeImage's ("GIF" for a GIF), so they see damaged files that
+// FreeImage did not even recognise.
 bool ToolkitMayReadFile(const char* path);
