@@ -32,6 +32,9 @@ typedef float Floats8 __attribute__((vector_size(32)));
 typedef std::int32_t Ints8 __attribute__((vector_size(32)));
 typedef float Floats16 __attribute__((vector_size(64)));
 typedef std::int32_t Ints16 __attribute__((vector_size(64)));
+typedef float Floats2 __attribute__((vector_size(8)));
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
 typedef double Doubles8 __attribute__((vector_size(64)));
 
 // The band code of pixels in no band.
@@ -94,7 +97,9 @@ QUENLOR_INLINE float Broadcast<float>(float x) {
 }
 template <typename I>
 QUENLOR_INLINE I BroadcastInt(std::int32_t x) {
-  return I{} + x;
+  I v;
+  for (std::size_t lane = 0; lane < sizeof(I) / sizeof(std::int32_t); ++lane) v[lane] = x;
+  return v;
 }
 template <>
 QUENLOR_INLINE std::int32_t BroadcastInt<std::int32_t>(std::int32_t x) {
@@ -263,79 +268,123 @@ QUENLOR_INLINE void WeightedMeanSpanOf(const float* own, Taps others, float* out
   }
 }
 
-// Adds a vector of squares, whose first lane is column `column`, to the
-// eight partial sums of a row (partial j takes the columns x with x mod 8 =
-// j). Lanes of other columns get +0, which leaves a sum of squares unchanged.
-template <typename F>
-QUENLOR_INLINE void AddToPartials(Doubles8& partials, F squares, std::size_t column) {
-  if constexpr (Traits<F>::kLanes == 16) {
-    Floats8 low, high;
-    std::memcpy(&low, &squares, sizeof low);
-    std::memcpy(&high, reinterpret_cast<const char*>(&squares) + sizeof low, sizeof high);
-    partials += __builtin_convertvector(low, Doubles8);
-    partials += __builtin_convertvector(high, Doubles8);
-  } else if constexpr (Traits<F>::kLanes == 8) {
-    partials += __builtin_convertvector(squares, Doubles8);
-  } else {
-    Floats8 wide = {};
-    std::memcpy(reinterpret_cast<char*>(&wide) + (column % 8) * sizeof(float), &squares,
-                sizeof squares);
-    partials += __builtin_convertvector(wide, Doubles8);
+// The noise sums of a row: column x adds its square to partial sum x mod 8
+// of its band. The eight partials of a band are held in vectors of doubles
+// of the width the instruction set handles natively (D: 2, 4 or 8 lanes).
+template <typename D>
+struct DoubleLanes;
+template <>
+struct DoubleLanes<Doubles2> {
+  using Floats = Floats2;
+  static constexpr int kLanes = 2;
+};
+template <>
+struct DoubleLanes<Doubles4> {
+  using Floats = Floats4;
+  static constexpr int kLanes = 4;
+};
+template <>
+struct DoubleLanes<Doubles8> {
+  using Floats = Floats8;
+  static constexpr int kLanes = 8;
+};
+
+template <typename D>
+struct BandPartials {
+  static constexpr int kVectors = 8 / DoubleLanes<D>::kLanes;
+  D part[kVectors] = {};
+
+  // Adds the squares of eight consecutive columns, the first of which is a
+  // multiple of 8.
+  QUENLOR_INLINE void Add(const float squares[8]) {
+    using FloatsD = typename DoubleLanes<D>::Floats;
+#pragma GCC unroll 4
+    for (int k = 0; k < kVectors; ++k) {
+      FloatsD piece;
+      std::memcpy(&piece, squares + k * DoubleLanes<D>::kLanes, sizeof piece);
+      part[k] += __builtin_convertvector(piece, D);
+    }
   }
+  QUENLOR_INLINE double& Partial(int j) {
+    return part[j / DoubleLanes<D>::kLanes][j % DoubleLanes<D>::kLanes];
+  }
+  // The eight partials added in order.
+  QUENLOR_INLINE double Sum() {
+    double sum = 0.0;
+    for (int j = 0; j < 8; ++j) sum += Partial(j);
+    return sum;
+  }
+};
+
+// The counts of the four bands travel packed in the four bytes of one lane,
+// so that few registers hold them; a lane gains at most one per vector, so
+// they are unpacked before any byte can pass 255.
+template <typename I>
+QUENLOR_INLINE void UnpackCounts(I& packed, std::uint32_t counts[4]) {
+  for (std::size_t lane = 0; lane < sizeof(I) / sizeof(std::int32_t); ++lane) {
+    const std::uint32_t bytes = static_cast<std::uint32_t>(packed[lane]);
+    for (int g = 0; g < 4; ++g) counts[g] += (bytes >> (8 * g)) & 0xffu;
+  }
+  packed = I{};
 }
 
-// One band's share of a vector of pixels: its squares into its partial sums
-// and its count of counted pixels (a lane mask is -1 where a pixel counts).
-template <typename F>
-QUENLOR_INLINE void AddBand(std::int32_t g, Mask<F> band, Mask<F> counted, F square,
-                            std::size_t column, Doubles8& partials, Mask<F>& count) {
-  const Mask<F> inBand = band == g;
-  const Mask<F> take = inBand & counted;
-  AddToPartials(partials, KeepWhere(take, square), column);
-  count -= take;
-}
-
-template <typename F>
+// F: the float vectors of the classification (4 or 8 lanes, so that eight
+// columns are one or two vectors); D: the double vectors of the sums.
+template <typename F, typename D>
 QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, float threshold,
                                       std::size_t n, double sums[4], std::uint32_t counts[4]) {
   using I = Mask<F>;
   constexpr std::size_t kLanes = Traits<F>::kLanes;
-  // Named accumulators rather than arrays, so that they stay in registers.
-  Doubles8 partials0 = {}, partials1 = {}, partials2 = {}, partials3 = {};
-  I count0 = {}, count1 = {}, count2 = {}, count3 = {};
-  std::size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes) {
-    const F s = Load<F>(smooth + i);
-    const F d = Load<F>(source + i) - s;
-    I band, counted;
-    Classify(s, d, threshold, band, counted);
-    const F square = d * d;
-    AddBand<F>(0, band, counted, square, i, partials0, count0);
-    AddBand<F>(1, band, counted, square, i, partials1, count1);
-    AddBand<F>(2, band, counted, square, i, partials2, count2);
-    AddBand<F>(3, band, counted, square, i, partials3, count3);
-  }
-  Doubles8 partials[4] = {partials0, partials1, partials2, partials3};
-  const I laneCounts[4] = {count0, count1, count2, count3};
-  for (int g = 0; g < 4; ++g) {
-    counts[g] = 0;
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      counts[g] += std::uint32_t(laneCounts[g][lane]);
+  static_assert(8 % kLanes == 0, "eight columns are a whole number of vectors");
+  constexpr std::size_t kGroupsPerUnpack = 255 / (8 / kLanes);
+  for (int g = 0; g < 4; ++g) counts[g] = 0;
+  BandPartials<D> partials0, partials1, partials2, partials3;
+  I packed = {};
+  const F t = Broadcast<F>(threshold);
+  std::size_t i = 0, groups = 0;
+  for (; i + 8 <= n; i += 8) {
+    alignas(64) float masked[4][8];
+#pragma GCC unroll 2
+    for (std::size_t at = 0; at < 8; at += kLanes) {
+      const F s = Load<F>(smooth + i + at);
+      const F d = Load<F>(source + i + at) - s;
+      // The bands as ranges of the smooth value: above 0.75, 0.5..0.75,
+      // 0.25..0.5 and 0..0.25; a detail counts strictly inside (-t, t).
+      const I above75 = s > Broadcast<F>(0.75f);
+      const I above50 = s > Broadcast<F>(0.5f);
+      const I above25 = s > Broadcast<F>(0.25f);
+      const I above0 = s > Broadcast<F>(0.0f);
+      const I inside = Abs(d) < t;
+      const F square = d * d;
+      const I take[4] = {above75 & inside, above50 & ~above75 & inside,
+                         above25 & ~above50 & inside, above0 & ~above25 & inside};
+#pragma GCC unroll 4
+      for (int g = 0; g < 4; ++g) {
+        Store(masked[g] + at, KeepWhere(take[g], square));
+        packed += take[g] & BroadcastInt<I>(1 << (8 * g));
+      }
+    }
+    partials0.Add(masked[0]);
+    partials1.Add(masked[1]);
+    partials2.Add(masked[2]);
+    partials3.Add(masked[3]);
+    if (++groups == kGroupsPerUnpack) {
+      UnpackCounts(packed, counts);
+      groups = 0;
     }
   }
+  UnpackCounts(packed, counts);
+  BandPartials<D>* partials[4] = {&partials0, &partials1, &partials2, &partials3};
   for (; i < n; ++i) {
     const float s = smooth[i];
     const float d = source[i] - s;
     std::int32_t band, counted;
     Classify(s, d, threshold, band, counted);
     if (counted == 0) continue;
-    partials[band][i % 8] += static_cast<double>(d * d);
+    partials[band]->Partial(static_cast<int>(i % 8)) += static_cast<double>(d * d);
     ++counts[band];
   }
-  for (int g = 0; g < 4; ++g) {
-    sums[g] = 0.0;
-    for (int j = 0; j < 8; ++j) sums[g] += partials[g][j];
-  }
+  for (int g = 0; g < 4; ++g) sums[g] = partials[g]->Sum();
 }
 
 template <typename F>
@@ -462,25 +511,25 @@ struct KernelSet {
     YCrCbRowToRgbOf(rgb, y, cr, cb, n);                                                        \
   }
 
-#define QUENLOR_NOISE_KERNEL(name, target, F)                                                \
+#define QUENLOR_NOISE_KERNEL(name, target, F, D)                                             \
   target void name##Noise(const float* source, const float* smooth, float threshold,           \
                           std::size_t n, double sums[4], std::uint32_t counts[4]) {            \
-    MeasureRowNoiseOf<F>(source, smooth, threshold, n, sums, counts);                          \
+    MeasureRowNoiseOf<F, D>(source, smooth, threshold, n, sums, counts);                       \
   }
 
 QUENLOR_KERNEL_SET(Baseline, , Floats4)
-QUENLOR_NOISE_KERNEL(Baseline, , Floats4)
+QUENLOR_NOISE_KERNEL(Baseline, , Floats4, Doubles2)
 constexpr KernelSet kBaselineKernels = {
     BaselineMedian, BaselineWeightedMean,    BaselineNoise,   BaselineShrinkInPlace,
     BaselineShrink, BaselineShrinkAndFinish, BaselineToYCrCb, BaselineToRgb};
 #if defined(__x86_64__)
 QUENLOR_KERNEL_SET(Avx2, __attribute__((target("avx2"))), Floats8)
-QUENLOR_NOISE_KERNEL(Avx2, __attribute__((target("avx2"))), Floats8)
+QUENLOR_NOISE_KERNEL(Avx2, __attribute__((target("avx2"))), Floats8, Doubles4)
 QUENLOR_KERNEL_SET(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats16)
 // Measuring noise on 16 lanes, the compiler turns some comparisons into one
 // per lane; on 8 lanes with AVX-512's 32 registers the loop stays in
 // registers.
-QUENLOR_NOISE_KERNEL(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats8)
+QUENLOR_NOISE_KERNEL(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats8, Doubles8)
 constexpr KernelSet kAvx2Kernels = {Avx2Median, Avx2WeightedMean,    Avx2Noise,   Avx2ShrinkInPlace,
                                     Avx2Shrink, Avx2ShrinkAndFinish, Avx2ToYCrCb, Avx2ToRgb};
 constexpr KernelSet kAvx512Kernels = {
