@@ -7,6 +7,19 @@ if(QUENLOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing: every object gets libFuzzer's coverage counters and the
+# sanitizers; only the fuzz targets link libFuzzer's main (fuzz/).
+if(QUENLOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUENLOR_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  # The instrumentation keeps loops marked for vectorising from being
+  # vectorised; clang would warn about each of them.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -Wno-pass-failed)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quenlor_library(NAME DIR [DEPS ...]): a library of every .cpp directly in DIR.
 # A folder without sources yet gives an interface library, so that the
 # targets that depend on it need not change when its first file arrives.

@@ -1,0 +1,176 @@
+// Fuzz target: any bytes as an image file through the whole path a user's
+// file takes: load (FreeImage, then the toolkit's readers), the Standard
+// Filter on a small crop, and a save that must read back as written.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "filters/filtersettings.h"
+#include "filters/standardfilter.h"
+#include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
+
+namespace {
+
+// Images the program accepts but that only cost time here: a header above
+// this is skipped. The limit of the image-files layer itself is far higher;
+// a decoder that allocates more than its header claimed still shows up as
+// an out-of-memory report of libFuzzer.
+constexpr std::uint64_t kFuzzMaxPixels = 4'000'000;
+constexpr int kCropSide = 40;
+
+// A folder of its own for the input and output files of this process.
+class Workspace {
+ public:
+  Workspace() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/quenlor-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+  }
+  ~Workspace() {
+    for (const char* name : kNames) ::unlink(File(name).c_str());
+    ::rmdir(folder_.c_str());
+  }
+  // Content decides the format; a file without a known signature is tried
+  // as Targa, the one common format without one.
+  std::string Input() const { return File("input.tga"); }
+  std::string Output(std::size_t choice) const { return File(kNames[1 + choice % 3]); }
+
+ private:
+  static constexpr const char* kNames[] = {"input.tga", "output.png", "output.tif", "output.jpg"};
+  std::string File(const char* name) const { return folder_ + "/" + name; }
+  std::string folder_;
+};
+
+Workspace* workspace = nullptr;
+
+bool WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+FilterSettings FuzzSettings() {
+  FilterSettings settings;
+  settings.SetAllNoiseLevels(60);
+  settings.SetAllReductionAmounts(80);
+  return settings;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "imagefile fuzzer: %s\n", what);
+  std::abort();
+}
+
+// FreeImage and the toolkit are system libraries without coverage counters,
+// so libFuzzer cannot tell a GIF from a TIFF and would drop most seeds as
+// redundant. Each kind of input (format, pixel type, bits per pixel, colour
+// model) therefore calls a function of its own, whose counter tells them
+// apart.
+template <int N>
+__attribute__((noinline)) void KindSeen() {
+  asm volatile("" ::: "memory");  // keeps the body, and the call, in place
+}
+
+template <int... N>
+void SeeKind(int kind, std::integer_sequence<int, N...>) {
+  static void (*const seen[])() = {KindSeen<N>...};
+  if (kind >= 0 && kind < static_cast<int>(sizeof seen / sizeof seen[0])) seen[kind]();
+}
+
+void SeeKind(int kind) { SeeKind(kind, std::make_integer_sequence<int, 128>()); }
+
+void NoteInputKind(const char* path) {
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  SeeKind(1 + static_cast<int>(format));  // 0..40
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format)) return;
+  FIBITMAP* header = FreeImage_Load(format, path, FIF_LOAD_NOPIXELS);
+  if (header == nullptr) return;
+  SeeKind(48 + static_cast<int>(FreeImage_GetImageType(header)));   // 48..60
+  SeeKind(64 + static_cast<int>(FreeImage_GetBPP(header) / 4 % 40));  // 64..103
+  SeeKind(112 + static_cast<int>(FreeImage_GetColorType(header)));  // 112..117
+  FreeImage_Unload(header);
+}
+
+// A failed toolkit assertion is a misuse that the input provoked: a finding.
+void AbortOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                   const wxString& message) {
+  std::fprintf(stderr, "toolkit assertion failed at %s:%d in %s: %s %s\n", file.utf8_str().data(), line,
+               function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  wxSetAssertHandler(AbortOnAssert);
+  static wxInitializer initializer;
+  if (!initializer.IsOk()) Fail("the toolkit could not be initialised");
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxLog::EnableLogging(false);  // readers log every malformed file
+  wxInitAllImageHandlers();
+  static Workspace space;
+  workspace = &space;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input = workspace->Input();
+  if (!WriteInput(input, data, size)) Fail("cannot write the input file");
+  // Files that the checks refuse go straight to the load, which must refuse
+  // them as well; the header-only reads here come after those checks, as
+  // they do in the program.
+  if (ImageFileIsAcceptable(input.c_str())) {
+    const std::optional<ImageHeaderSize> header = ReadImageHeaderSize(input.c_str());
+    if (header && static_cast<std::uint64_t>(header->width) * header->height > kFuzzMaxPixels) return 0;
+    NoteInputKind(input.c_str());
+  }
+
+  std::unique_ptr<ImageData> holder = LoadImageFile(input.c_str());
+  if (!holder) return 0;  // out of memory
+  wxImage* image = holder->GetImage();
+  if (image == nullptr) Fail("a holder without an image");
+  if (!image->IsOk()) return 0;  // not readable: the expected end of most inputs
+  if (image->GetWidth() <= 0 || image->GetHeight() <= 0) Fail("an image without pixels");
+
+  const int width = std::min(image->GetWidth(), kCropSide);
+  const int height = std::min(image->GetHeight(), kCropSide);
+  wxImage crop = image->GetSubImage(wxRect(0, 0, width, height));
+  if (!crop.IsOk()) return 0;
+  if (crop.HasAlpha()) crop.ClearAlpha();
+  RgbBuffer filtered = StandardFilter::Apply(crop.GetData(), width, height, true, nullptr,
+                                             FuzzSettings());
+  if (!filtered) Fail("the Standard Filter failed on a small image");
+  std::memcpy(crop.GetData(), filtered.get(), PixelCount(width, height) * 3);
+
+  // The crop replaces the loaded image: the save then writes a new bitmap
+  // that carries whatever metadata the input brought.
+  *image = crop;
+  const std::string output = workspace->Output(size);
+  if (!SaveImageFile(holder.get(), output.c_str(), 90)) return 0;
+
+  std::unique_ptr<ImageData> reloaded = LoadImageFile(output.c_str());
+  if (!reloaded || !reloaded->GetImage()->IsOk()) Fail("a saved file does not load");
+  const wxImage& back = *reloaded->GetImage();
+  if (back.GetWidth() != width || back.GetHeight() != height) Fail("a saved file changed size");
+  const bool lossless = output.compare(output.size() - 4, 4, ".jpg") != 0;
+  if (lossless && std::memcmp(back.GetData(), crop.GetData(), PixelCount(width, height) * 3) != 0) {
+    Fail("a lossless save changed the pixels");
+  }
+  ::unlink(output.c_str());
+  return 0;
+}

@@ -1,0 +1,201 @@
+// Writes the seed corpora of the fuzz targets: tiny images in every format
+// and pixel layout the program reads, and a few settings files. Made at
+// build time, so no binary file lives in the repository and no photograph
+// is involved.
+//
+// Usage: quenlor_fuzz_seeds IMAGE_FOLDER SETTINGS_FOLDER
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUENLOR_LEAK_CHECKER 1
+#endif
+#endif
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "imagefiles/imagedata.h"
+#include "imagefiles/safefile.h"
+
+namespace {
+
+struct BitmapDeleter {
+  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+constexpr unsigned kWidth = 8;
+constexpr unsigned kHeight = 6;
+
+// A small gradient with some variation in every channel, and every row
+// different, so that lossless and palette encoders have work to do.
+wxImage SeedImage() {
+  wxImage image(kWidth, kHeight, false);
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      image.SetRGB(x, y, static_cast<unsigned char>(x * 30), static_cast<unsigned char>(y * 40),
+                   static_cast<unsigned char>(200 - x * 10 - y * 5));
+    }
+  }
+  return image;
+}
+
+BitmapPtr Rgb24() { return BitmapPtr(WxImageToFreeImage(new wxImage(SeedImage()), true)); }
+BitmapPtr Rgba32() { return BitmapPtr(FreeImage_ConvertTo32Bits(Rgb24().get())); }
+BitmapPtr Grey8() { return BitmapPtr(FreeImage_ConvertToGreyscale(Rgb24().get())); }
+BitmapPtr Palette8() { return BitmapPtr(FreeImage_ColorQuantizeEx(Rgb24().get(), FIQ_NNQUANT, 16)); }
+BitmapPtr Bilevel() { return BitmapPtr(FreeImage_Threshold(Grey8().get(), 100)); }
+BitmapPtr Rgb16() { return BitmapPtr(FreeImage_ConvertToType(Rgb24().get(), FIT_RGB16)); }
+BitmapPtr Grey16() { return BitmapPtr(FreeImage_ConvertToType(Grey8().get(), FIT_UINT16)); }
+BitmapPtr RgbFloat() { return BitmapPtr(FreeImage_ConvertToType(Rgb24().get(), FIT_RGBF)); }
+
+struct BitmapSeed {
+  const char* name;  // the extension chooses FreeImage's writer
+  std::function<BitmapPtr()> make;
+  int flags;
+  bool writerLeaks = false;
+};
+
+// FreeImage's PSD writer leaks 72 bytes on every save. The seed is worth it
+// (it leads the fuzzer into the PSD reader), so the leak checker looks away
+// for that one save of this build tool.
+class LeakCheckPause {
+ public:
+  explicit LeakCheckPause(bool pause) : paused_(pause) {
+#ifdef QUENLOR_LEAK_CHECKER
+    if (paused_) __lsan_disable();
+#endif
+  }
+  ~LeakCheckPause() {
+#ifdef QUENLOR_LEAK_CHECKER
+    if (paused_) __lsan_enable();
+#endif
+  }
+  LeakCheckPause(const LeakCheckPause&) = delete;
+  LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+
+ private:
+  bool paused_;
+};
+
+const BitmapSeed kBitmapSeeds[] = {
+    {"rgb.bmp", Rgb24, BMP_DEFAULT},
+    {"palette-rle.bmp", Palette8, BMP_SAVE_RLE},
+    {"bilevel.bmp", Bilevel, BMP_DEFAULT},
+    {"rgba.bmp", Rgba32, BMP_DEFAULT},
+    {"progressive.jpg", Rgb24, JPEG_PROGRESSIVE | 80},
+    {"grey.jpg", Grey8, 75},
+    {"subsampled.jpg", Rgb24, JPEG_SUBSAMPLING_420 | 50},
+    {"grey.png", Grey8, PNG_DEFAULT},
+    {"palette.png", Palette8, PNG_DEFAULT},
+    {"bilevel.png", Bilevel, PNG_DEFAULT},
+    {"rgba.png", Rgba32, PNG_DEFAULT},
+    {"grey16.png", Grey16, PNG_DEFAULT},
+    {"rgb16.png", Rgb16, PNG_DEFAULT},
+    {"interlaced.png", Rgb24, PNG_INTERLACED},
+    {"rgb16.tif", Rgb16, TIFF_DEFAULT},
+    {"grey.tif", Grey8, TIFF_DEFAULT},
+    {"palette-lzw.tif", Palette8, TIFF_LZW},
+    {"rgba-deflate.tif", Rgba32, TIFF_DEFLATE},
+    {"bilevel-g4.tif", Bilevel, TIFF_CCITTFAX4},
+    {"float.tif", RgbFloat, TIFF_NONE},
+    {"rgb-jpeg.tif", Rgb24, TIFF_JPEG},
+    {"palette.gif", Palette8, GIF_DEFAULT},
+    {"bilevel.gif", Bilevel, GIF_DEFAULT},
+    {"rgb.tga", Rgb24, TARGA_DEFAULT},
+    {"rgba-rle.tga", Rgba32, TARGA_SAVE_RLE},
+    {"palette.tga", Palette8, TARGA_DEFAULT},
+    {"rgb.ppm", Rgb24, PNM_SAVE_RAW},
+    {"rgb-ascii.ppm", Rgb24, PNM_SAVE_ASCII},
+    {"grey.pgm", Grey8, PNM_SAVE_RAW},
+    {"bilevel-ascii.pbm", Bilevel, PNM_SAVE_ASCII},
+    {"rgb.xpm", Rgb24, 0},
+    {"float.hdr", RgbFloat, 0},
+    {"float.pfm", RgbFloat, 0},
+    {"rgb.psd", Rgb24, 0, true},
+};
+
+// The program's own saves: with its metadata tags (FreeImage) and through
+// the toolkit's writers for the names FreeImage does not take.
+const char* const kProgramSaves[] = {"tagged.jpg", "tagged.png", "tagged.tif", "toolkit.pnm",
+                                     "toolkit.pcx"};
+
+// 28 values as the program writes them: one per line, no final line end.
+std::string FullSettingsText() {
+  std::string text;
+  for (int i = 0; i < 28; ++i) text += std::to_string((i * 37) % 151) + (i < 27 ? "\n" : "");
+  return text;
+}
+
+const char* const kSettingsSeeds[][2] = {
+    {"full.txt", nullptr},  // FullSettingsText()
+    {"crlf.txt", "0\r\n1\r\n50\r\n50\r\n100\r\n100\r\n100\r\n100\r\n100\r\n100\r\n"},
+    {"short.txt", "1\n0\n35"},
+    {"signs.txt", "+7\n-2147483648\n2147483647\n  12\t13"},
+    {"overflow.txt", "1\n2147483648\n3"},
+    {"text.txt", "1\n2\nthree\n4"},
+};
+
+bool WriteSettingsSeeds(const std::string& folder) {
+  bool ok = true;
+  for (const auto& seed : kSettingsSeeds) {
+    const std::string text = seed[1] != nullptr ? seed[1] : FullSettingsText();
+    ok = WriteTextFileAtomically(folder + "/" + seed[0], text) && ok;
+  }
+  return ok;
+}
+
+// FreeImage's writer chosen by the name, for any pixel type it takes.
+bool SaveBitmap(FIBITMAP* bitmap, const std::string& path, int flags) {
+  struct MemoryCloser {
+    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+  };
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
+  std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  return bitmap != nullptr && memory && FreeImage_SaveToMemory(format, bitmap, memory.get(), flags) &&
+         FreeImage_AcquireMemory(memory.get(), &data, &size) && WriteBytesAtomically(path, data, size);
+}
+
+bool WriteImageSeeds(const std::string& folder) {
+  bool ok = true;
+  for (const BitmapSeed& seed : kBitmapSeeds) {
+    const LeakCheckPause pause(seed.writerLeaks);
+    const bool saved = SaveBitmap(seed.make().get(), folder + "/" + seed.name, seed.flags);
+    if (!saved) std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write %s\n", seed.name);
+    ok = saved && ok;
+  }
+  for (const char* name : kProgramSaves) {
+    const wxImage image = SeedImage();
+    ImageData holder;
+    holder.SetImage(&image);
+    const bool saved = SaveImageFile(&holder, (folder + "/" + name).c_str(), 90);
+    if (!saved) std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write %s\n", name);
+    ok = saved && ok;
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quenlor_fuzz_seeds IMAGE_FOLDER SETTINGS_FOLDER\n");
+    return 2;
+  }
+  wxInitializer initializer;
+  if (!initializer.IsOk()) return 1;
+  wxLog::EnableLogging(false);
+  wxInitAllImageHandlers();
+  FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
+  const bool images = WriteImageSeeds(argv[1]);
+  const bool settings = WriteSettingsSeeds(argv[2]);
+  return images && settings ? 0 : 1;
+}
