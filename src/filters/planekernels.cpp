@@ -28,8 +28,10 @@ namespace {
 
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+typedef std::uint32_t Unsigned4 __attribute__((vector_size(16)));
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef std::int32_t Ints8 __attribute__((vector_size(32)));
+typedef std::uint32_t Unsigned8 __attribute__((vector_size(32)));
 typedef float Floats16 __attribute__((vector_size(64)));
 typedef std::int32_t Ints16 __attribute__((vector_size(64)));
 typedef float Floats2 __attribute__((vector_size(8)));
@@ -51,11 +53,13 @@ struct Traits {
 template <>
 struct Traits<Floats4> {
   using Int = Ints4;
+  using Unsigned = Unsigned4;
   static constexpr std::size_t kLanes = 4;
 };
 template <>
 struct Traits<Floats8> {
   using Int = Ints8;
+  using Unsigned = Unsigned8;
   static constexpr std::size_t kLanes = 8;
 };
 template <>
@@ -95,14 +99,14 @@ template <>
 QUENLOR_INLINE float Broadcast<float>(float x) {
   return x;
 }
-template <typename I>
-QUENLOR_INLINE I BroadcastInt(std::int32_t x) {
+template <typename I, typename V>
+QUENLOR_INLINE I BroadcastInt(V x) {
   I v;
-  for (std::size_t lane = 0; lane < sizeof(I) / sizeof(std::int32_t); ++lane) v[lane] = x;
+  for (std::size_t lane = 0; lane < sizeof(I) / sizeof(x); ++lane) v[lane] = x;
   return v;
 }
 template <>
-QUENLOR_INLINE std::int32_t BroadcastInt<std::int32_t>(std::int32_t x) {
+QUENLOR_INLINE std::int32_t BroadcastInt<std::int32_t, std::int32_t>(std::int32_t x) {
   return x;
 }
 
@@ -319,13 +323,13 @@ struct BandPartials {
 // The counts of the four bands travel packed in the four bytes of one lane,
 // so that few registers hold them; a lane gains at most one per vector, so
 // they are unpacked before any byte can pass 255.
-template <typename I>
-QUENLOR_INLINE void UnpackCounts(I& packed, std::uint32_t counts[4]) {
-  for (std::size_t lane = 0; lane < sizeof(I) / sizeof(std::int32_t); ++lane) {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(packed[lane]);
+template <typename U>
+QUENLOR_INLINE void UnpackCounts(U& packed, std::uint32_t counts[4]) {
+  for (std::size_t lane = 0; lane < sizeof(U) / sizeof(std::uint32_t); ++lane) {
+    const std::uint32_t bytes = packed[lane];
     for (int g = 0; g < 4; ++g) counts[g] += (bytes >> (8 * g)) & 0xffu;
   }
-  packed = I{};
+  packed = U{};
 }
 
 // F: the float vectors of the classification (4 or 8 lanes, so that eight
@@ -339,7 +343,8 @@ QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, 
   constexpr std::size_t kGroupsPerUnpack = 255 / (8 / kLanes);
   for (int g = 0; g < 4; ++g) counts[g] = 0;
   BandPartials<D> partials0, partials1, partials2, partials3;
-  I packed = {};
+  using U = typename Traits<F>::Unsigned;
+  U packed = {};
   const F t = Broadcast<F>(threshold);
   std::size_t i = 0, groups = 0;
   for (; i + 8 <= n; i += 8) {
@@ -361,7 +366,7 @@ QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, 
 #pragma GCC unroll 4
       for (int g = 0; g < 4; ++g) {
         Store(masked[g] + at, KeepWhere(take[g], square));
-        packed += take[g] & BroadcastInt<I>(1 << (8 * g));
+        packed += __builtin_bit_cast(U, take[g]) & BroadcastInt<U>(1u << (8 * g));
       }
     }
     partials0.Add(masked[0]);
