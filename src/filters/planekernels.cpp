@@ -14,7 +14,9 @@
 //
 // The formulations are chosen so that every comparison stays a vector
 // comparison; for example -t <= d <= t is written |d| <= t, which is the same
-// test for every d and t.
+// test for every d and t. The noise measurement works on 4 lanes (SSE2) or 8
+// (AVX2, AVX-512) and keeps its eight partial sums per band in double
+// vectors of the width that the instruction set handles in registers.
 
 // The 64-byte vectors pass between inlined helpers only, never across a call
 // boundary, so the note that their calling convention depends on AVX-512
@@ -132,10 +134,6 @@ QUENLOR_INLINE F KeepWhere(Mask<F> mask, F value) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
-template <>
-QUENLOR_INLINE float KeepWhere<float>(std::int32_t mask, float value) {
-  return mask != 0 ? value : 0.0f;
-}
 
 template <typename F>
 QUENLOR_INLINE F Min(F a, F b) {
@@ -228,16 +226,12 @@ QUENLOR_INLINE F ShrunkDetail(F source, F smooth, const Shrink& shrink) {
   return within ? inside : outside;
 }
 
-// The band code of a smooth value and whether its detail counts as noise
-// (for vectors a lane mask of all ones, for a single value 1).
-template <typename F>
-QUENLOR_INLINE void Classify(F smooth, F d, float threshold, Mask<F>& band, Mask<F>& counted) {
-  using I = Mask<F>;
-  const I lit = smooth > Broadcast<F>(0.0f);
-  const I darkest = lit ? BroadcastInt<I>(3) : BroadcastInt<I>(kNoBandCode);
-  band = ByBand(smooth, BroadcastInt<I>(0), BroadcastInt<I>(1), BroadcastInt<I>(2), darkest);
-  const I inside = Abs(d) < Broadcast<F>(threshold);  // -threshold < d < threshold
-  counted = lit & inside;
+// The band of one pixel (kNoBandCode when its smooth value is 0 or below)
+// and whether its detail counts as noise: strictly inside (-threshold,
+// threshold) and in a band.
+QUENLOR_INLINE bool CountsAsNoise(float smooth, float d, float threshold, std::int32_t& band) {
+  band = smooth > 0.0f ? ByBand(smooth, 0, 1, 2, 3) : kNoBandCode;
+  return band != kNoBandCode && std::fabs(d) < threshold;
 }
 
 template <typename F>
@@ -383,9 +377,8 @@ QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, 
   for (; i < n; ++i) {
     const float s = smooth[i];
     const float d = source[i] - s;
-    std::int32_t band, counted;
-    Classify(s, d, threshold, band, counted);
-    if (counted == 0) continue;
+    std::int32_t band;
+    if (!CountsAsNoise(s, d, threshold, band)) continue;
     partials[band]->Partial(static_cast<int>(i % 8)) += static_cast<double>(d * d);
     ++counts[band];
   }
