@@ -233,7 +233,12 @@ FloatPlane FastPlaneFilter::Apply(const float* plane, unsigned width, unsigned h
   const float toUnit = 1.0f / 255.0f;
   for (std::size_t i = 0; i < count; ++i) result[i] = plane[i] * toUnit;
   float* const working[kWorkPlanes] = {work[0].get(), work[1].get(), work[2].get()};
-  if (!Run(result.get(), working, width, height, parameters, nullptr)) return nullptr;
+  try {
+    if (!Run(result.get(), working, width, height, parameters, nullptr)) return nullptr;
+  } catch (...) {
+    // A reporter that throws ends the run like an abort: nothing leaves.
+    return nullptr;
+  }
   return result;
 }
 
