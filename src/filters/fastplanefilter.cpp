@@ -195,8 +195,11 @@ planekernels::Shrink ShrinkValues(const BandStatistics& statistics,
 }  // namespace
 
 long RowBlock(long rows, int threads) {
-  // About eight blocks per thread, of at least 16 rows.
-  return std::max(16L, rows / (8L * threads) + 1);
+  // About four blocks per thread, of at least 16 rows: enough to even out a
+  // thread that the system holds up, few enough that the rows above and
+  // below a block that the smoothing reads (up to 32 each way) stay a small
+  // share of the block.
+  return std::max(16L, rows / (4L * threads) + 1);
 }
 
 int ThreadsFor(unsigned width, unsigned height) {
