@@ -1,10 +1,8 @@
 #include "filters/derichesmoothing.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -122,96 +120,33 @@ void ScatterRows(const float* lanes, std::size_t width, float* const* row, int r
     for (int l = 0; l < rows; ++l) row[l][x] = lanes[x * kLanes + l];
 }
 
+// A strip is one short piece per row; fixed-size copies of a full strip
+// become a few vector moves, where a library call per row would cost more
+// than the copy.
 void GatherColumns(const float* plane, std::size_t width, std::size_t height, std::size_t x0,
                    int count, float* lanes) {
   for (std::size_t y = 0; y < height; ++y) {
     const float* row = plane + y * width + x0;
     float* lane = lanes + y * kLanes;
-    std::copy(row, row + count, lane);
-    std::fill(lane + count, lane + kLanes, 0.0f);
+    if (count == kLanes) {
+      std::memcpy(lane, row, sizeof(float) * kLanes);
+    } else {
+      for (int l = 0; l < kLanes; ++l) lane[l] = l < count ? row[l] : 0.0f;
+    }
+  }
+}
+
+void ScatterColumns(const float* lanes, std::size_t width, std::size_t height, std::size_t x0,
+                    int count, float* plane) {
+  for (std::size_t y = 0; y < height; ++y) {
+    const float* lane = lanes + y * kLanes;
+    float* row = plane + y * width + x0;
+    if (count == kLanes) {
+      std::memcpy(row, lane, sizeof(float) * kLanes);
+    } else {
+      for (int l = 0; l < count; ++l) row[l] = lane[l];
+    }
   }
 }
 
 }  // namespace deriche
-
-using deriche::kLanes;
-
-DericheSmoother::DericheSmoother(unsigned width, unsigned height, bool parallel)
-    : width_(width), height_(height), threads_(parallel ? std::max(1, omp_get_max_threads()) : 1) {
-  const std::size_t longest = std::max(width, height);
-  scratchPerThread_ = longest * kLanes * (sizeof(float) + sizeof(double));
-  scratch_.reset(new (std::nothrow) unsigned char[scratchPerThread_ * threads_]);
-}
-
-DericheSmoother::~DericheSmoother() = default;
-
-unsigned char* DericheSmoother::ThreadScratch(int thread) const {
-  return scratch_.get() + scratchPerThread_ * std::size_t(thread);
-}
-
-void DericheSmoother::Smooth(float* const* planes, int count, float sigma) {
-  if (!Ok() || count <= 0 || !(sigma >= 0.1f)) return;
-  const deriche::Coefficients k = deriche::SmoothingCoefficients(sigma);
-  if (width_ > 1) SmoothAlongX(planes, count, k);
-  if (height_ > 1) SmoothAlongY(planes, count, k);
-}
-
-// Rows are gathered kLanes at a time into a transposed buffer, filtered there
-// and scattered back; missing rows of the last group are padded with zeros.
-// Groups go to the threads as they come free (dynamic schedule), so that a
-// thread slowed by other programs delays no one.
-void DericheSmoother::SmoothAlongX(float* const* planes, int count,
-                                   const deriche::Coefficients& k) {
-  const std::size_t width = width_;
-  const long groups = (long(height_) + kLanes - 1) / kLanes;
-  const long tasks = groups * count;
-#pragma omp parallel num_threads(threads_)
-  {
-    unsigned char* scratch = ThreadScratch(omp_get_thread_num());
-    double* forward = reinterpret_cast<double*>(scratch);
-    float* lanes = reinterpret_cast<float*>(scratch + width * kLanes * sizeof(double));
-#pragma omp for schedule(dynamic)
-    for (long task = 0; task < tasks; ++task) {
-      float* plane = planes[task / groups];
-      const unsigned firstRow = unsigned(task % groups) * kLanes;
-      const int rows = int(std::min<unsigned>(kLanes, height_ - firstRow));
-      float* row[kLanes];
-      for (int l = 0; l < rows; ++l) row[l] = plane + (firstRow + l) * width;
-      deriche::GatherRows(row, rows, width, lanes);
-      deriche::FilterLanes(lanes, kLanes, int(width), k, forward);
-      deriche::ScatterRows(lanes, width, row, rows);
-    }
-  }
-}
-
-// Columns are filtered in place kLanes at a time, straight from the plane;
-// a last strip narrower than kLanes goes through a padded copy.
-void DericheSmoother::SmoothAlongY(float* const* planes, int count,
-                                   const deriche::Coefficients& k) {
-  const std::size_t width = width_;
-  const std::size_t height = height_;
-  const long groups = (long(width_) + kLanes - 1) / kLanes;
-  const long tasks = groups * count;
-#pragma omp parallel num_threads(threads_)
-  {
-    unsigned char* scratch = ThreadScratch(omp_get_thread_num());
-    double* forward = reinterpret_cast<double*>(scratch);
-    float* lanes = reinterpret_cast<float*>(scratch + height * kLanes * sizeof(double));
-#pragma omp for schedule(dynamic)
-    for (long task = 0; task < tasks; ++task) {
-      float* plane = planes[task / groups];
-      const std::size_t firstColumn = std::size_t(task % groups) * kLanes;
-      const std::size_t columns = std::min<std::size_t>(kLanes, width - firstColumn);
-      if (columns == kLanes) {
-        deriche::FilterLanes(plane + firstColumn, width, int(height), k, forward);
-        continue;
-      }
-      deriche::GatherColumns(plane, width, height, firstColumn, int(columns), lanes);
-      deriche::FilterLanes(lanes, kLanes, int(height), k, forward);
-      for (std::size_t y = 0; y < height; ++y) {
-        const float* lane = lanes + y * kLanes;
-        std::copy(lane, lane + columns, plane + y * width + firstColumn);
-      }
-    }
-  }
-}

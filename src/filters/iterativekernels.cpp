@@ -59,33 +59,6 @@ QUENLOR_MULTIVERSION void AddProducts(const float* gx, const float* gy, float* x
   }
 }
 
-QUENLOR_MULTIVERSION void AddStripProducts(const float* gx, const float* gy, long laneStride,
-                                           float* xx, float* xy, float* yy, long width, long height,
-                                           long count, bool first) {
-  for (long y = 0; y < height; ++y) {
-    const float* dx = gx + y * laneStride;
-    const float* dy = gy + y * laneStride;
-    float* sxx = xx + y * width;
-    float* sxy = xy + y * width;
-    float* syy = yy + y * width;
-    if (first) {
-#pragma omp simd
-      for (long l = 0; l < count; ++l) {
-        sxx[l] = 0.0f + dx[l] * dx[l];
-        sxy[l] = 0.0f + dx[l] * dy[l];
-        syy[l] = 0.0f + dy[l] * dy[l];
-      }
-    } else {
-#pragma omp simd
-      for (long l = 0; l < count; ++l) {
-        sxx[l] = sxx[l] + dx[l] * dx[l];
-        sxy[l] = sxy[l] + dx[l] * dy[l];
-        syy[l] = syy[l] + dy[l] * dy[l];
-      }
-    }
-  }
-}
-
 // The square roots stay in a scalar loop of their own because std::sqrt
 // keeps any loop it is in from vectorising.
 QUENLOR_MULTIVERSION void DiffusionTensors(float* a, float* b, float* c, double* roots, long count,

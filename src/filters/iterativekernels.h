@@ -20,12 +20,6 @@ void GradientRow(const float* up, const float* mid, const float* down, float* ou
 void AddProducts(const float* gx, const float* gy, float* xx, float* xy, float* yy, long count,
                  bool first);
 
-// The same for a strip of count columns and height rows: gx and gy are held
-// as lanes (row y at lanes[y * laneStride]), the tensor planes are addressed
-// at the strip's first column with rows width apart.
-void AddStripProducts(const float* gx, const float* gy, long laneStride, float* xx, float* xy,
-                      float* yy, long width, long height, long count, bool first);
-
 // Turns count structure tensors (a = xx, b = xy, c = yy) into diffusion
 // tensors in place. roots is scratch for count doubles.
 void DiffusionTensors(float* a, float* b, float* c, double* roots, long count, float alongExponent,
