@@ -88,6 +88,9 @@ QuenlorFrame::QuenlorFrame(wxWindow* parent, wxWindowID /*id*/) {
 }
 
 QuenlorFrame::~QuenlorFrame() {
+  FreeImageView();
+  // The snapshots behind Undo belong to this session only.
+  undoHistory.Clear();
   StatusMessageTimer.Stop();
   PreviewTimer.Stop();
   // Start-up created the single OpenCL object; no filter run is in progress

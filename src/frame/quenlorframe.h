@@ -11,12 +11,24 @@
 //   filtercontrols.cpp        what the filter-settings controls do
 //   settingscommands.cpp      "quenlor.txt", "Save/Load settings", languages
 //   firststart.cpp            the start-up duties that need the built window
+//   imageview.cpp             showing, zooming and painting the image, the
+//                             compare view and the pixel information
+//   filecommands.cpp          Open, grid selection, Close, Save, Save As, Undo
+//   filtercommands.cpp        filter type toggles, "Filter image", "Filter
+//                             all images"
 //   pendingcommands.cpp       handlers whose commands are not built yet
 #pragma once
 
+#include <memory>
+
+#include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/timer.h>
+
+#include "frame/undohistory.h"
+#include "imagefiles/imagedata.h"
 
 class wxAuiNotebook;
 class wxBitmap;
@@ -72,6 +84,15 @@ class QuenlorFrame : public wxFrame {
   // filter-settings controls.
   bool SaveSettings();
   bool LoadSettings();
+
+  // Loads path into the image view at the current zoom; the caller sets
+  // the comparison side, the original copy and the current path.
+  void ShowImageFile(const wxString& path);
+  // Shows image (kept by the caller) in place of the displayed bitmap, for
+  // the Iterative Filter's intermediate images; false for null. GUI thread.
+  bool ShowPreviewImage(const wxImage* image);
+  // Appends a file to the images grid and shows it (the camera's photos).
+  bool AddImage(const wxString& path);
 
   // Identifiers: one per control, menu item and timer; each is also the
   // window name of its control.
@@ -434,14 +455,19 @@ class QuenlorFrame : public wxFrame {
   StackFilterSettingsPanel* StackSettingsPanel = nullptr;
   NLMeansFilterSettingsPanel* NLMeansSettingsPanel = nullptr;
 
-  // Image-view state: empty until an image is shown.
-  ImageData* displayedImageData = nullptr;
+  // Image-view state: empty until an image is shown. displayedImage is the
+  // holder's image, owned by displayedImageData.
+  std::unique_ptr<ImageData> displayedImageData;
   wxImage* displayedImage = nullptr;
-  wxBitmap* displayedBitmap = nullptr;
-  wxBitmap* comparisonBitmap = nullptr;
-  wxImage* originalImage = nullptr;
-  wxBitmap* previewBitmap = nullptr;
+  std::unique_ptr<wxBitmap> displayedBitmap;
+  std::unique_ptr<wxBitmap> comparisonBitmap;
+  std::unique_ptr<wxImage> originalImage;
+  std::unique_ptr<wxBitmap> previewBitmap;
   wxString currentPath;
+  UndoHistory undoHistory;
+  bool compareView = false;      // the before/after view with its divider
+  bool dividerDragging = false;  // left button down on the panel, not yet up
+  int selectedRow = 0;           // the images grid's last selected row
   int mouseImageX = 0;
   int mouseImageY = 0;
   int mouseX = 0;
@@ -464,6 +490,16 @@ class QuenlorFrame : public wxFrame {
   void ConnectHandlers();
   void EnterInitialState();
   void SetUpFilterSettingsScrolling();
+
+  // Image view helpers.
+  std::unique_ptr<wxBitmap> ZoomedBitmap(const wxImage& image) const;
+  void SizeImagePanel(const wxSize& size);
+  void FreeImageView();
+  // Shows path as freshly opened: the comparison side, the original copy,
+  // the divider in the middle and the current path.
+  void ShowFileAsOpened(const wxString& path);
+  void EnableImageControls();
+  void EndCompareView();
 
   // The enabling of the sharpening slider and its label.
   void EnableSharpenControls(bool enable);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -15,6 +16,11 @@ MessagePresenter& Presenter() {
 BrowserLauncher& Launcher() {
   static BrowserLauncher launcher;
   return launcher;
+}
+
+FileChooser& Chooser() {
+  static FileChooser chooser;
+  return chooser;
 }
 
 }  // namespace
@@ -36,3 +42,21 @@ bool OpenInBrowser(const wxString& address) {
 void SetMessagePresenter(MessagePresenter presenter) { Presenter() = std::move(presenter); }
 
 void SetBrowserLauncher(BrowserLauncher launcher) { Launcher() = std::move(launcher); }
+
+wxArrayString ChooseFiles(wxFileDialog& dialog) {
+  if (Chooser()) {
+    return Chooser()(dialog);
+  }
+  wxArrayString paths;
+  if (dialog.ShowModal() != wxID_OK) {
+    return paths;
+  }
+  if (dialog.HasFlag(wxFD_MULTIPLE)) {
+    dialog.GetPaths(paths);
+  } else {
+    paths.Add(dialog.GetPath());
+  }
+  return paths;
+}
+
+void SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }

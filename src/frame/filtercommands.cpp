@@ -1,0 +1,153 @@
+// The filter type toggles, "Filter image" and "Filter all images".
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/tglbtn.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include "filters/filtersettings.h"
+#include "filters/ui/settingspanels.h"
+#include "filters/ui/workerruns.h"
+#include "frame/quenlorframe.h"
+#include "frame/userprompts.h"
+
+namespace {
+
+// Selects type, releases the other toggles and puts the type's settings
+// page into the notebook as page 3.
+void SelectFilterType(QuenlorFrame& frame, FilterType type,
+                      std::initializer_list<wxToggleButton*> released, wxWindow* page) {
+  filterSettings.filterType = type;
+  for (wxToggleButton* button : released) {
+    button->SetValue(false);
+  }
+  frame.FilterAllImagesButton->Enable(type != FilterType::Stack);
+  if (frame.Notebook->GetPageCount() > 3) {
+    frame.Notebook->RemovePage(3);
+  }
+  if (page != nullptr) {
+    frame.Notebook->InsertPage(3, page, _("Filter Settings"), false);
+  }
+}
+
+}  // namespace
+
+void QuenlorFrame::OnStandardFilterToggle(wxCommandEvent& /*event*/) {
+  SelectFilterType(*this, FilterType::Standard,
+                   {IterativeFilterToggleButton, NLMeansFilterToggleButton, StackFilterToggleButton},
+                   FilterSettingsScrolledWindow);
+}
+
+void QuenlorFrame::OnIterativeFilterToggle(wxCommandEvent& /*event*/) {
+  SelectFilterType(*this, FilterType::Iterative,
+                   {StandardFilterToggleButton, NLMeansFilterToggleButton, StackFilterToggleButton},
+                   IterativeSettingsPanel);
+}
+
+void QuenlorFrame::OnStackFilterToggle(wxCommandEvent& /*event*/) {
+  SelectFilterType(
+      *this, FilterType::Stack,
+      {IterativeFilterToggleButton, NLMeansFilterToggleButton, StandardFilterToggleButton},
+      StackSettingsPanel);
+}
+
+void QuenlorFrame::OnNLMeansFilterToggle(wxCommandEvent& /*event*/) {
+  SelectFilterType(
+      *this, FilterType::NLMeans,
+      {IterativeFilterToggleButton, StackFilterToggleButton, StandardFilterToggleButton},
+      NLMeansSettingsPanel);
+}
+
+void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
+  if (displayedImageData == nullptr || displayedImage == nullptr || !displayedImage->IsOk()) {
+    return;
+  }
+  CollectFilterParameters();
+  if (filterSettings.filterType == FilterType::Iterative && IterativeSettingsPanel != nullptr) {
+    IterativeSettingsPanel->ApplySettings();
+  }
+  FilterImageJob job;
+  job.settings = filterSettings;
+  if (filterSettings.filterType == FilterType::Stack) {
+    for (int row : ImagesGrid->GetSelectedRows()) {
+      job.stackPaths.Add(ImagesGrid->GetCellValue(row, 1));
+    }
+    if (job.stackPaths.GetCount() < 2) {
+      ShowMessage(_("At least two images are required."), _("Error"), wxOK | wxICON_ERROR, this);
+      return;
+    }
+  }
+  // Without a copy of the image as it is now there could be no Undo, so a
+  // failed copy stops the run before anything changes.
+  const wxString snapshot = WriteUndoSnapshot(displayedImageData.get());
+  if (snapshot.empty()) {
+    ShowMessage(_("Error, can't save temporary file!"), _("Save temporary file"),
+                wxOK | wxICON_ERROR, this);
+    return;
+  }
+  const int width = displayedImage->GetWidth();
+  const int height = displayedImage->GetHeight();
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  std::unique_ptr<std::uint8_t[]> destination(new (std::nothrow) std::uint8_t[bytes]);
+  if (destination == nullptr) {
+    wxRemoveFile(snapshot);
+    ShowMessage(_("Not enough memory to filter the image"), _("Error"), wxOK | wxICON_ERROR, this);
+    return;
+  }
+  job.source = displayedImage->GetData();
+  job.destination = destination.get();
+  job.width = width;
+  job.height = height;
+  job.showIntermediate = [this](const wxImage& image) { ShowPreviewImage(&image); };
+
+  const FilterImageRun run = FilterImageWithProgress(this, job);
+  if (run.succeeded) {
+    std::memcpy(displayedImage->GetData(), destination.get(), bytes);
+    undoHistory.Push(snapshot);
+    UndoMenuItem->Enable(true);
+    // The result is shown beside the image as it was opened when the user
+    // asks for the compare view.
+    PreviewOriginalImageCheckBox->Enable();
+    compareView = PreviewOriginalImageCheckBox->GetValue();
+    if (compareView && originalImage != nullptr) {
+      comparisonBitmap.reset();
+      comparisonBitmap = ZoomedBitmap(*originalImage);
+    }
+  } else {
+    // Nothing changed (a cancelled Standard run hands back no image), so
+    // there is nothing to undo.
+    wxRemoveFile(snapshot);
+  }
+  // Also replaces an intermediate image that a cancelled run left shown.
+  previewBitmap.reset();
+  displayedBitmap.reset();
+  displayedBitmap = ZoomedBitmap(*displayedImage);
+  SizeImagePanel(displayedBitmap->IsOk() ? displayedBitmap->GetSize() : wxSize(0, 0));
+  Refresh(true);
+}
+
+void QuenlorFrame::OnFilterAllImagesButtonClick(wxCommandEvent& /*event*/) {
+  SetCursor(wxCursor(wxCURSOR_WAIT));
+  CollectFilterParameters();
+  wxArrayString paths;
+  if (ImagesGrid->GetTable() != nullptr) {
+    for (int row = 0; row < ImagesGrid->GetNumberRows(); ++row) {
+      paths.Add(ImagesGrid->GetCellValue(row, 1));
+    }
+  }
+  if (IterativeSettingsPanel != nullptr) {
+    IterativeSettingsPanel->ApplySettings();
+  }
+  FilterAllImagesWithProgress(this, paths, filterSettings);
+  SetCursor(wxCursor(wxCURSOR_ARROW));
+}
