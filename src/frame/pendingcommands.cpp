@@ -1,10 +1,7 @@
-// Handlers of commands whose behaviour arrives with later work: the preview
-// square, the About box, the camera and the
-// status-message rotation. Each is bound already so that the wiring is
-// complete. A handler here does the small part
-// that needs nothing more, or nothing at all: most of these commands are
-// unreachable until an image is shown (their controls and menu items start
-// disabled), and the rest are marked below.
+// Handlers of commands whose behaviour arrives with later work: the About
+// box, the camera and the status-message rotation. Each is bound already so
+// that the wiring is complete. A handler here does the small part that
+// needs nothing more, or nothing at all; the unreachable ones are marked.
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/grid.h>
@@ -18,27 +15,6 @@
 #include "frame/userprompts.h"
 #include "frame/weblinks.h"
 #include "gpu/ui/gpuaccelerationdialog.h"
-
-// --- Preview square -------------------------------------------------------
-
-void QuenlorFrame::OnPreviewCheckBoxClick(wxCommandEvent& /*event*/) {
-  if (displayedImage != nullptr &&
-      (displayedImage->GetWidth() < 256 || displayedImage->GetHeight() < 256)) {
-    ShowMessage(_("Minimum image size for preview is 256x256"), _("Image too small"),
-                wxOK | wxICON_ERROR, this);
-    return;
-  }
-  if (PreviewCheckBox->GetValue()) {
-    PreviewTimer.Start(1000, wxTIMER_CONTINUOUS);
-  } else {
-    PreviewTimer.Stop();
-  }
-  Refresh(true);
-}
-
-// The preview is active only while an image is shown, which needs the image
-// view; until then every tick finds it inactive.
-void QuenlorFrame::OnPreviewTimer(wxTimerEvent& /*event*/) {}
 
 // --- Window lifetime, dialogs and web links -------------------------------
 

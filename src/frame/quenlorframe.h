@@ -16,6 +16,7 @@
 //   filecommands.cpp          Open, grid selection, Close, Save, Save As, Undo
 //   filtercommands.cpp        filter type toggles, "Filter image", "Filter
 //                             all images"
+//   preview.cpp               the filtered preview square
 //   pendingcommands.cpp       handlers whose commands are not built yet
 #pragma once
 
@@ -93,6 +94,9 @@ class QuenlorFrame : public wxFrame {
   bool ShowPreviewImage(const wxImage* image);
   // Appends a file to the images grid and shows it (the camera's photos).
   bool AddImage(const wxString& path);
+  // Filters the 256-pixel patch under the mouse into previewBitmap; what
+  // the preview timer does once the mouse has rested.
+  void MakeFilteredPreview();
 
   // Identifiers: one per control, menu item and timer; each is also the
   // window name of its control.
