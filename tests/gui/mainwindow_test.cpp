@@ -420,17 +420,28 @@ TEST_F(MainWindowTest, WebMenuItemsOpenTheirAddressesInTheBrowser) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST_F(MainWindowTest, CommandsOfLaterWorkAreConnectedAndQuietForNow) {
+// With no image shown and the file choosers cancelled, the file commands,
+// Undo and the commands of later work change nothing and say nothing.
+TEST_F(MainWindowTest, CommandsWithoutAnImageOrWithACancelledChooserAreQuiet) {
   ScopedFrame frame;
+  int choosersShown = 0;
+  SetFileChooser([&choosersShown](wxFileDialog&) {
+    ++choosersShown;
+    return wxArrayString();
+  });
   for (long id : {QuenlorFrame::ID_OPENFILEMENUITEM, QuenlorFrame::ID_SAVEMENUITEM,
                   QuenlorFrame::ID_SAVEASMENUITEM, QuenlorFrame::ID_CLOSEFILEMENUITEM,
                   QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM,
                   QuenlorFrame::ID_ABOUTMENUITEM}) {
     EXPECT_TRUE(SendMenuCommand(frame.frame, id)) << id;
   }
+  SetFileChooser(nullptr);
+  EXPECT_EQ(choosersShown, 2);  // Open File and Save As
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(prompts.addresses.empty());
   EXPECT_FALSE(frame->IsBeingDeleted());
+  EXPECT_EQ(frame->displayedImage, nullptr);
+  EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 0);
 }
 
 TEST_F(MainWindowTest, QuitClosesTheWindowWithoutAskingIt) {
