@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "filters/colorspace.h"
 #include "filters/fastplanefilter.h"
+#include "filters/planecache.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
 
@@ -94,36 +97,41 @@ class RowsToRgb : public FinishedRowSink {
 // The fast path: the three planes share three working planes (Cr and Cb use
 // two), each engine leaves its result in its own plane, and the last one
 // hands its rows straight to the conversion back to RGB. Six planes and the
-// result at the peak.
+// result at the peak; the six planes stay cached after a run on a large
+// image.
 RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
                     ProgressReporter* reporter, const FilterSettings& settings) {
   const std::size_t count = PixelCount(width, height);
-  FloatPlane y = AllocateLargePlane(count);
-  FloatPlane cr = AllocateLargePlane(count);
-  FloatPlane cb = AllocateLargePlane(count);
-  FloatPlane work[FastPlaneFilter::kWorkPlanes];
-  for (FloatPlane& w : work) w = AllocateLargePlane(count);
+  // Y, Cr, Cb and the three working planes; kept for the next run of this
+  // size when the image is large (planecache.h).
+  struct SetGuard {
+    std::unique_ptr<PlaneSet> set;
+    ~SetGuard() { RecyclePlaneSet(std::move(set)); }
+  } planeSet{AcquirePlaneSet(count)};
   RgbBuffer result = AllocateLargeRgb(width, height);
-  if (!y || !cr || !cb || !work[0] || !work[1] || !work[2] || !result) return nullptr;
-  float* const working[FastPlaneFilter::kWorkPlanes] = {work[0].get(), work[1].get(),
-                                                        work[2].get()};
+  if (!planeSet.set || !result) return nullptr;
+  float* const y = planeSet.set->plane(0);
+  float* const cr = planeSet.set->plane(1);
+  float* const cb = planeSet.set->plane(2);
+  float* const working[FastPlaneFilter::kWorkPlanes] = {
+      planeSet.set->plane(3), planeSet.set->plane(4), planeSet.set->plane(5)};
 
   const long rows = static_cast<long>(height);
   const std::size_t w = width;
 #pragma omp parallel for schedule(static) num_threads(ThreadsFor(width, height))
   for (long row = 0; row < rows; ++row) {
     const std::size_t at = static_cast<std::size_t>(row) * w;
-    planekernels::RgbRowToUnitYCrCb(rgb + at * 3, y.get() + at, cr.get() + at, cb.get() + at, w);
+    planekernels::RgbRowToUnitYCrCb(rgb + at * 3, y + at, cr + at, cb + at, w);
   }
 
   const struct {
     float* plane;
     YCrCbChannel channel;
     int start, end;
-  } planes[3] = {{y.get(), YCrCbChannel::Y, 0, 33},
-                 {cr.get(), YCrCbChannel::Cr, 33, 67},
-                 {cb.get(), YCrCbChannel::Cb, 67, 99}};
-  RowsToRgb toRgb(result.get(), y.get(), cr.get(), cb.get(), width);
+  } planes[3] = {{y, YCrCbChannel::Y, 0, 33},
+                 {cr, YCrCbChannel::Cr, 33, 67},
+                 {cb, YCrCbChannel::Cb, 67, 99}};
+  RowsToRgb toRgb(result.get(), y, cr, cb, width);
   for (const auto& p : planes) {
     const FastPlaneFilter engine(reporter, p.start, p.end);
     FinishedRowSink* finished = p.channel == YCrCbChannel::Cb ? &toRgb : nullptr;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "filters/colorspace.h"
 #include "filters/gpupath.h"
+#include "filters/planecache.h"
 #include "filters/progress.h"
 #include "filters/standardfilter.h"
 #include "support/testsupport.h"
@@ -310,6 +312,55 @@ TEST(StandardFilterImage, InputIsLeftUnchanged) {
   const RgbImage copy = image;
   ASSERT_TRUE(StandardFilter::Apply(image.data(), 50, 50, true, nullptr, Simple(30, 90)));
   EXPECT_EQ(image.pixels, copy.pixels);
+}
+
+// --------------------------------------------------------- cached planes
+
+RgbBuffer Filtered(const RgbImage& image, const FilterSettings& settings) {
+  return StandardFilter::Apply(image.data(), image.width, image.height, true, nullptr, settings);
+}
+
+bool Same(const RgbBuffer& a, const RgbBuffer& b, const RgbImage& image) {
+  return a && b && std::equal(a.get(), a.get() + image.pixels.size(), b.get());
+}
+
+TEST(StandardFilterMemory, PlanesKeptFromAnEarlierRunChangeNoResult) {
+  // Large enough that the working planes stay cached between runs.
+  const unsigned width = 1024, height = 1024;
+  ASSERT_GE(std::size_t(width) * height, kCachedPlanePixels);
+  const RgbImage first = RandomImage(width, height, 21);
+  const RgbImage second = RandomImage(width, height, 22);
+  const RgbImage other = RandomImage(width + 40, height, 23);
+
+  ReleaseCachedPlanes();
+  const RgbBuffer secondFresh = Filtered(second, Simple(40, 70));
+  ReleaseCachedPlanes();
+  const RgbBuffer otherFresh = Filtered(other, Simple(15, 80));
+
+  ReleaseCachedPlanes();
+  ASSERT_TRUE(Filtered(first, Simple(90, 100)));
+  EXPECT_TRUE(Same(Filtered(second, Simple(40, 70)), secondFresh, second));  // same size
+  EXPECT_TRUE(Same(Filtered(other, Simple(15, 80)), otherFresh, other));     // other size
+  EXPECT_TRUE(Same(Filtered(second, Simple(40, 70)), secondFresh, second));  // and back
+  ReleaseCachedPlanes();
+}
+
+TEST(StandardFilterMemory, ConcurrentRunsShareTheCacheSafely) {
+  // The preview and a worker may filter at the same time.
+  const RgbImage a = RandomImage(1024, 1024, 31);
+  const RgbImage b = RandomImage(1024, 1024, 32);
+  ReleaseCachedPlanes();
+  const RgbBuffer expectedA = Filtered(a, Simple(15, 80));
+  const RgbBuffer expectedB = Filtered(b, Simple(30, 60));
+  for (int round = 0; round < 3; ++round) {
+    RgbBuffer gotA, gotB;
+    std::thread other([&] { gotB = Filtered(b, Simple(30, 60)); });
+    gotA = Filtered(a, Simple(15, 80));
+    other.join();
+    EXPECT_TRUE(Same(gotA, expectedA, a)) << round;
+    EXPECT_TRUE(Same(gotB, expectedB, b)) << round;
+  }
+  ReleaseCachedPlanes();
 }
 
 TEST(StandardFilterImage, RemovesGaussianNoiseFromAPhotograph) {
