@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,12 +22,15 @@
 #include "core/craftedfiles.h"
 #include "imagefiles/freeimage.h"
 #include "imagefiles/imagedata.h"
+#include "support/childprocess.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
 
 namespace {
 
+using testsupport::ChildReport;
 using testsupport::ProcessResult;
+using testsupport::RunInChild;
 using testsupport::RunCli;
 using testsupport::TempDir;
 using craftedfiles::Bytes;
@@ -279,41 +281,6 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Work in a child process -------------------------------------------------
-
-// What a child reports through its pipe.
-struct ChildReport {
-  int status = -1;            // the child's own result code
-  long peakGrowthKb = 0;      // growth of its peak resident memory
-  char text[2048] = {};       // output, when there is any
-};
-
-// Runs body in a child process and returns its report; a child that dies
-// leaves status -1 and the signal in text.
-ChildReport RunInChild(const std::function<void(ChildReport&)>& body) {
-  int ends[2];
-  if (pipe(ends) != 0) return ChildReport{};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    ChildReport report;
-    body(report);
-    const ssize_t written = write(ends[1], &report, sizeof report);
-    _exit(written == sizeof report ? 0 : 1);
-  }
-  close(ends[1]);
-  ChildReport report;
-  const ssize_t got = child > 0 ? read(ends[0], &report, sizeof report) : 0;
-  close(ends[0]);
-  int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
-  if (got != sizeof report) {
-    report = ChildReport{};
-    std::snprintf(report.text, sizeof report.text, "child ended without a report (%s %d)",
-                  WIFSIGNALED(status) ? "signal" : "exit code",
-                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-  }
-  return report;
-}
 
 long PeakResidentKb() {
   rusage usage;

@@ -1,0 +1,129 @@
+// The main window's writers on a full disk, simulated by a limit on the
+// size of files in a child process: "Save settings" reports failure and the
+// previous settings file stays as it was; an Undo snapshot that does not
+// fit reports failure and leaves no file. No temporary file is left behind.
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame/settingsfile.h"
+#include "frame/undohistory.h"
+#include "imagefiles/imagedata.h"
+#include "support/childprocess.h"
+#include "framefixture.h"
+
+namespace {
+
+using frametest::FreshWorkingDirectory;
+using frametest::RecordedPrompts;
+using frametest::ScopedFrame;
+using testsupport::ChildReport;
+using testsupport::LimitFileSize;
+using testsupport::RunInChild;
+using testsupport::TempDir;
+
+// The file holds 28 numbers, at least 55 bytes; this is less.
+constexpr rlim_t kFullDiskBytes = 24;
+const char kPreviousSettings[] = "1\n0\n50";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SettingsFullDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(directory_.File(kSettingsFileName), std::ios::binary) << kPreviousSettings;
+  }
+
+  // The save runs in a child that makes no call to the display: it reads
+  // the controls' values and writes the file.
+  ChildReport SaveWithLimit(rlim_t bytes) {
+    return RunInChild([&](ChildReport& report) {
+      if (LimitFileSize(bytes)) report.status = frame_->SaveSettings() ? 0 : 1;
+    });
+  }
+
+  FreshWorkingDirectory directory_;
+  RecordedPrompts prompts_;
+  ScopedFrame frame_;
+};
+
+TEST_F(SettingsFullDiskTest, SaveFailsAndThePreviousFileStays) {
+  EXPECT_EQ(SaveWithLimit(kFullDiskBytes).status, 1);
+  EXPECT_EQ(ReadText(directory_.File(kSettingsFileName)), kPreviousSettings);
+  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
+}
+
+// With room to write, the same save replaces the file with all 28 values.
+TEST_F(SettingsFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
+  EXPECT_EQ(SaveWithLimit(RLIM_INFINITY).status, 0);
+  EXPECT_EQ(ParseSettingsFile(ReadText(directory_.File(kSettingsFileName))).count, kSettingsValueCount);
+  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
+}
+
+// ---- Undo snapshots --------------------------------------------------------
+
+class UndoSnapshotFullDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(3);
+    wxImage image(256, 256, false);  // 192 KB as a bitmap file
+    std::generate(image.GetData(), image.GetData() + 256 * 256 * 3, [&random] { return std::uint8_t(random()); });
+    holder_.SetImage(&image);
+  }
+
+  // The snapshot goes to the system's temporary folder: here, a fresh one.
+  ChildReport SnapshotWithLimit(rlim_t bytes) {
+    return RunInChild([&](ChildReport& report) {
+      setenv("TMPDIR", folder_.path().c_str(), 1);
+      if (!LimitFileSize(bytes)) return;
+      const wxString path = WriteUndoSnapshot(&holder_);
+      report.status = path.empty() ? 1 : 0;
+      std::snprintf(report.text, sizeof report.text, "%s", path.utf8_str().data());
+    });
+  }
+
+  TempDir folder_;
+  ImageData holder_;
+};
+
+TEST_F(UndoSnapshotFullDiskTest, FailsAndLeavesNoFile) {
+  EXPECT_EQ(SnapshotWithLimit(16 * 1024).status, 1);
+  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{});
+}
+
+TEST_F(UndoSnapshotFullDiskTest, WritesTheWholeImageWithRoomToWrite) {
+  const ChildReport report = SnapshotWithLimit(RLIM_INFINITY);
+  ASSERT_EQ(report.status, 0);
+  EXPECT_EQ(FolderEntries(folder_.path()).size(), 1u);
+  std::unique_ptr<ImageData> back = LoadImageFile(report.text);
+  ASSERT_TRUE(back && back->GetImage()->IsOk());
+  EXPECT_EQ(back->GetImage()->GetWidth(), 256);
+}
+
+}  // namespace
