@@ -2,9 +2,14 @@
 
 set(QUENLOR_WARNINGS -Wall -Wextra)
 
+# Sanitizers: every target, LeakSanitizer included (it comes with
+# AddressSanitizer); a report ends the process with an error. Debian's
+# compiler drops its default --as-needed when a sanitizer is on, which would
+# make every test load every library named on its link line (OpenCV, and
+# through it a second OpenCL loader): ask for it back.
 if(QUENLOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined -Wl,--as-needed)
 endif()
 
 # Fuzzing: every object gets libFuzzer's coverage counters and the
