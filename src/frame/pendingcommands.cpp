@@ -1,6 +1,6 @@
-// Handlers of commands whose behaviour arrives with later work: the About
-// box, the camera and the status-message rotation. Each is bound already so
-// that the wiring is complete. A handler here does the small part that
+// Handlers of commands whose behaviour arrives with later work: the camera
+// and the status-message rotation. Each is bound already so that the
+// wiring is complete. A handler here does the small part that
 // needs nothing more, or nothing at all; the unreachable ones are marked.
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -19,8 +19,7 @@
 // --- Window lifetime, dialogs and web links -------------------------------
 
 void QuenlorFrame::OnQuit(wxCommandEvent& /*event*/) { Close(true); }
-// Reachable: the About box and the camera dialog are not built yet.
-void QuenlorFrame::OnAbout(wxCommandEvent& /*event*/) {}
+// Reachable: the camera dialog is not built yet.
 void QuenlorFrame::OnCaptureFromCamera(wxCommandEvent& /*event*/) {}
 void QuenlorFrame::OnGpuSettings(wxCommandEvent& /*event*/) {
   GPUAccelerationDialog dialog(this);

@@ -431,8 +431,7 @@ TEST_F(MainWindowTest, CommandsWithoutAnImageOrWithACancelledChooserAreQuiet) {
   });
   for (long id : {QuenlorFrame::ID_OPENFILEMENUITEM, QuenlorFrame::ID_SAVEMENUITEM,
                   QuenlorFrame::ID_SAVEASMENUITEM, QuenlorFrame::ID_CLOSEFILEMENUITEM,
-                  QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM,
-                  QuenlorFrame::ID_ABOUTMENUITEM}) {
+                  QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM}) {
     EXPECT_TRUE(SendMenuCommand(frame.frame, id)) << id;
   }
   SetFileChooser(nullptr);
