@@ -1,8 +1,12 @@
 // The filter type toggles and the JPEG quality dialog.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/filefn.h>
+#include <wx/grid.h>
 #include <wx/button.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
@@ -80,6 +84,67 @@ TEST_F(FilterTypeTest, PressingThePressedToggleKeepsItsType) {
   EXPECT_EQ(filterSettings.filterType, FilterType::Iterative);
   EXPECT_FALSE(frame->IterativeFilterToggleButton->GetValue());
   EXPECT_EQ(frame->Notebook->GetPage(3), iterative);
+}
+
+// Opened files for the two filter buttons: small noisy pictures.
+class FilterButtonsTest : public FilterTypeTest {
+ protected:
+  void OpenNoisyPictures(int count) {
+    wxArrayString paths;
+    for (int i = 0; i < count; ++i) {
+      wxImage image(96, 80);
+      unsigned seed = 17u + static_cast<unsigned>(i);
+      for (int p = 0; p < 96 * 80 * 3; ++p) {
+        seed = seed * 1103515245u + 12345u;
+        image.GetData()[p] = static_cast<unsigned char>(100 + ((seed >> 16) % 60));
+      }
+      const std::string path = directory.File("picture" + std::to_string(i) + ".png");
+      EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+      paths.Add(path);
+    }
+    SetFileChooser([paths](wxFileDialog&) { return paths; });
+    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
+    frame->GetEventHandler()->ProcessEvent(open);
+    SetFileChooser(nullptr);
+  }
+  void Press(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+  }
+};
+
+TEST_F(FilterButtonsTest, FilterAllImagesWritesAFilteredCopyOfEveryFile) {
+  OpenNoisyPictures(2);
+  ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 2);
+  Press(frame->FilterAllImagesButton);
+  for (int i = 0; i < 2; ++i) {
+    const std::string copy = directory.File("picture" + std::to_string(i) + "_filtered.jpg");
+    wxImage filtered;
+    ASSERT_TRUE(filtered.LoadFile(copy, wxBITMAP_TYPE_JPEG)) << copy;
+    EXPECT_EQ(filtered.GetSize(), wxSize(96, 80));
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(FilterButtonsTest, StackWithFewerThanTwoSelectedRowsStartsNothing) {
+  OpenNoisyPictures(2);
+  Toggle(frame->StackFilterToggleButton);
+  const std::vector<unsigned char> before(frame->displayedImage->GetData(),
+                                          frame->displayedImage->GetData() + 96 * 80 * 3);
+  Press(frame->FilterImageButton);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "At least two images are required.");
+  EXPECT_FALSE(frame->undoHistory.HasItems());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), frame->displayedImage->GetData()));
+
+  // Two selected rows: the stack's average replaces the image, with Undo.
+  frame->ImagesGrid->SelectRow(0);
+  frame->ImagesGrid->SelectRow(1, true);
+  Press(frame->FilterImageButton);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(frame->undoHistory.HasItems());
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), frame->displayedImage->GetData()));
 }
 
 // The dialog is run modally; the answer is given from inside its loop.
