@@ -17,6 +17,7 @@
 //   filtercommands.cpp        filter type toggles, "Filter image", "Filter
 //                             all images"
 //   preview.cpp               the filtered preview square
+//   aboutbox.cpp              Help > About
 //   pendingcommands.cpp       handlers whose commands are not built yet
 #pragma once
 

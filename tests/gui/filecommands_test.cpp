@@ -120,6 +120,33 @@ TEST_F(FileCommandsTest, OpenShowsTheFirstFileAndEnablesTheImageControls) {
   }
 }
 
+TEST_F(FileCommandsTest, AnUnreadableFileOrZoomZeroGivesAnEmptyViewAndNoCrash) {
+  const std::string broken = directory.File("broken.png");
+  frametest::WriteFile(broken, "\x89PNG but not really");
+  Open({broken});
+  ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 1);
+  ASSERT_NE(frame->displayedImage, nullptr);
+  EXPECT_FALSE(frame->displayedImage->IsOk());
+  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(0, 0));
+  Press(frame->FilterImageButton);  // nothing to filter
+  EXPECT_FALSE(frame->undoHistory.HasItems());
+  frame->ImagePanel->Refresh();
+  frametest::Pump();
+
+  Open({kPhoto});
+  frame->ZoomSlider->SetValue(0);
+  wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 0);
+  frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
+  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(0, 0));
+  wxMouseEvent move(wxEVT_MOTION);
+  move.m_x = 3;
+  move.m_y = 4;
+  frame->ImagePanel->GetEventHandler()->ProcessEvent(move);
+  EXPECT_EQ(frame->mouseImageX, 300);  // a zoom of 0 counts as 1 %
+  frametest::Pump();
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(FileCommandsTest, CancelledOpenKeepsEverything) {
   Open({kPhoto});
   const wxImage* shown = frame->displayedImage;
