@@ -1,6 +1,6 @@
-// Handlers of commands whose behaviour arrives with later work: the camera
-// and the status-message rotation. Each is bound already so that the
-// wiring is complete. A handler here does the small part that
+// Handlers of commands whose behaviour arrives with later work (the
+// camera) and the small commands that need nothing more. Each is bound
+// already so that the wiring is complete. A handler here does the small part that
 // needs nothing more, or nothing at all; the unreachable ones are marked.
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -34,6 +34,3 @@ void QuenlorFrame::OnVideoTutorial(wxCommandEvent& /*event*/) {
   OpenInBrowser(kVideoTutorialAddress);
 }
 void QuenlorFrame::OnContactUs(wxCommandEvent& /*event*/) { OpenInBrowser(kContactAddress); }
-// The status bar keeps the web-site message until the rotation of the
-// messages is built.
-void QuenlorFrame::OnStatusMessageTimer(wxTimerEvent& /*event*/) {}

@@ -18,6 +18,7 @@
 //                             all images"
 //   preview.cpp               the filtered preview square
 //   aboutbox.cpp              Help > About
+//   statusmessages.cpp        the rotating status-bar messages
 //   pendingcommands.cpp       handlers whose commands are not built yet
 #pragma once
 

@@ -14,6 +14,9 @@ constexpr char kFacebookPageAddress[] = QUENLOR_WEB_ADDRESS "/facebook";
 constexpr char kGooglePlusPageAddress[] = QUENLOR_WEB_ADDRESS "/googleplus";
 // "Contact us" leads to the product's site.
 constexpr char kContactAddress[] = QUENLOR_WEB_ADDRESS;
+// The maker's other programs, named in turn in the status bar.
+constexpr char kOtherSoftwareAddressB[] = QUENLOR_WEB_ADDRESS "/software/photo-tools";
+constexpr char kOtherSoftwareAddressC[] = QUENLOR_WEB_ADDRESS "/software/video-tools";
 
 static_assert(std::string_view(QUENLOR_WEB_ADDRESS).substr(0, 8) == "https://",
               "the product's web address must be an https address");
