@@ -144,4 +144,22 @@ TEST_F(ImageViewTest, PixelInformationReadsThePixelUnderTheMouse) {
   EXPECT_NE(corner.find(rgb), std::string::npos) << corner;
 }
 
+TEST_F(ImageViewTest, PreviewImagesReplaceOnlyTheBitmapUntilTheZoomChanges) {
+  ASSERT_NE(frame->displayedImage, nullptr);
+  EXPECT_FALSE(frame->ShowPreviewImage(nullptr));
+  const wxImage* shown = frame->displayedImage;
+  wxImage intermediate(400, 300);
+  intermediate.SetRGB(wxRect(0, 0, 400, 300), 10, 200, 30);
+  frame->ZoomSlider->SetValue(50);
+  EXPECT_TRUE(frame->ShowPreviewImage(&intermediate));
+  EXPECT_EQ(frame->displayedBitmap->GetSize(), wxSize(200, 150));
+  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(200, 150));
+  EXPECT_EQ(frame->displayedBitmap->ConvertToImage().GetGreen(100, 100), 200);
+  EXPECT_EQ(frame->displayedImage, shown);
+
+  wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 50);
+  frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
+  EXPECT_EQ(frame->displayedBitmap->GetSize(), wxSize(1134, 756));
+}
+
 }  // namespace
