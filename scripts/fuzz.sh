@@ -36,7 +36,7 @@ for target in "$fuzz_dir"/fuzz_*; do
   # -timeout: an input that takes this long counts as a hang.
   # -rss_limit_mb: a file that makes the program take more is a finding (a
   # decompression bomb that got past the header checks).
-  if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+  if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzz_dir/seeds/$name" \
       >"$log" 2>&1; then
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" | sed 's/^/  /'

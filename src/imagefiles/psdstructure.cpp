@@ -72,25 +72,36 @@ bool PsdImageDataIsSound(const char* path) {
   FilePtr tableFile(std::fopen(path, "rb"));
   if (!tableFile) return true;  // nothing to judge: the reader fails by itself
   Reader table(tableFile.get());
-  std::uint64_t signature, version, channels, height;
+  std::uint64_t signature, version, channels, height, width, depth;
   if (!table.BigEndian(4, &signature) || signature != 0x38425053) return true;  // "8BPS"
   if (!table.BigEndian(2, &version) || (version != 1 && version != 2)) return true;
-  if (!table.Skip(6) || !table.BigEndian(2, &channels) || !table.BigEndian(4, &height)) return false;
-  // Width, depth and colour mode; then the colour data, the resources and
-  // the layers (an 8-byte length in the large format), each with its length.
-  if (!table.Skip(4 + 2 + 2)) return false;
+  if (!table.Skip(6) || !table.BigEndian(2, &channels) || !table.BigEndian(4, &height) ||
+      !table.BigEndian(4, &width) || !table.BigEndian(2, &depth)) {
+    return false;
+  }
+  // The format's own limits; FreeImage's reader computes row sizes in int
+  // from whatever the header says.
+  const std::uint64_t maxSide = version == 1 ? 30000 : 300000;
+  if (channels < 1 || channels > 56 || height < 1 || height > maxSide || width < 1 || width > maxSide ||
+      (depth != 1 && depth != 8 && depth != 16 && depth != 32)) {
+    return false;
+  }
+  // The colour mode; then the colour data, the resources and the layers
+  // (an 8-byte length in the large format), each after its length.
+  if (!table.Skip(2)) return false;
   for (int lengthBytes : {4, 4, version == 2 ? 8 : 4}) {
     std::uint64_t length;
     if (!table.BigEndian(lengthBytes, &length) || !table.Skip(length)) return false;
   }
   std::uint64_t compression;
   if (!table.BigEndian(2, &compression)) return false;
+  const std::uint64_t rows = channels * height;
+  if (compression == 0) return table.Skip(rows * ((width * depth + 7) / 8));  // raw rows
   if (compression != 1) return true;
 
   // The table of every row's byte count (per channel, top to bottom), then
   // the rows in the same order: a second reader walks the rows.
   const long tableStart = std::ftell(tableFile.get());
-  const std::uint64_t rows = channels * height;
   const int countBytes = version == 2 ? 4 : 2;
   FilePtr dataFile(std::fopen(path, "rb"));
   if (!dataFile || tableStart < 0) return false;

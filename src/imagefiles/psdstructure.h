@@ -1,14 +1,17 @@
 // A structural check of Photoshop files before FreeImage reads them.
 //
-// FreeImage's PSD reader trusts the run-length table of the merged image:
-// a file cut short inside the table or the image data, or a run that reaches
-// past its row's bytes, makes it copy with negative or overlong lengths, far
-// outside its buffers. This check walks the table and every row's runs with
-// a small read buffer and no allocation that depends on the file.
+// FreeImage's PSD reader trusts the header and the run-length table of the
+// merged image: a width beyond the format's limit, a file cut short inside
+// the table or the image data, or a run that reaches past its row's bytes
+// makes it copy with negative or overlong lengths, far outside its buffers.
+// This check reads the header and walks the table and every row's runs with
+// stdio's buffer and no allocation that depends on the file.
 #pragma once
 
-// False when the PSD or PSB file at path is cut short before the end of its
-// merged image data, or when a run-length row's runs do not add up within
-// the row's stated byte count. True for sound files, for image data that is
-// not run-length compressed, and for files that are no PSD at all.
+// False when the PSD or PSB file at path has a size, channel count or depth
+// outside the format's limits, is cut short before the end of its merged
+// image data (raw or run-length), or has a run-length row whose runs do not
+// add up within the row's stated byte count. True for sound files, for
+// ZIP-compressed image data (not checked) and for files that are no PSD at
+// all.
 bool PsdImageDataIsSound(const char* path);

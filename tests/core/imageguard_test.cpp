@@ -176,6 +176,14 @@ Bytes Psd(std::uint32_t width, std::uint32_t height, int compression = 0) {
   return psd;
 }
 
+// With all its raw rows when they are few; an absurd claim gets none.
+Bytes PsdWithRawData(std::uint32_t width, std::uint32_t height) {
+  Bytes psd = Psd(width, height);
+  const std::uint64_t bytes = std::uint64_t{width} * height * 3;
+  if (bytes <= 1'000'000) psd.resize(psd.size() + bytes, 0x42);
+  return psd;
+}
+
 struct HeaderFormat {
   const char* name;
   const char* fileName;
@@ -188,7 +196,7 @@ const HeaderFormat kHeaderFormats[] = {
     {"Png", "claim.png", [](std::uint32_t w, std::uint32_t h) { return craftedfiles::PngClaiming(w, h, 1); }},
     {"Bmp", "claim.bmp", Bmp},   {"Jpeg", "claim.jpg", Jpeg}, {"Tiff", "claim.tif", Tiff},
     {"Targa", "claim.tga", Targa}, {"Pnm", "claim.ppm", Pnm},  {"Gif", "claim.gif", Gif},
-    {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", [](std::uint32_t w, std::uint32_t h) { return Psd(w, h); }},
+    {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", PsdWithRawData},
 };
 
 class HeaderClaimTest : public ::testing::TestWithParam<HeaderFormat> {
@@ -300,6 +308,28 @@ const PsdCase kPsdCases[] = {
     {"LiteralRunPastItsRow",
      RunLengthPsd([](std::uint32_t) { return Bytes{kPsdWidth - 1, 1, 2, 3}; }), false},
     {"RepeatWithoutItsByte", RunLengthPsd([](std::uint32_t) { return Bytes{0xF9}; }), false},
+    // Found by fuzzing: FreeImage copied a negative length for this width.
+    {"WidthBeyondTheFormat",
+     [] {
+       Bytes psd = Psd(0xFFFFFF08, 255, 0);
+       psd.insert(psd.end(), {0xca, 0xca, 0xca, 0xca, 0xca, 0xca, 0xca, 0x65});
+       return psd;
+     }(),
+     false},
+    {"NoChannels",
+     [] {
+       Bytes psd = RunLengthPsd(LiteralRow);
+       psd[13] = 0;
+       return psd;
+     }(),
+     false},
+    {"RawDataCutShort",
+     [] {
+       Bytes psd = Psd(kPsdWidth, kPsdHeight, 0);
+       psd.resize(psd.size() + kPsdRows * kPsdWidth - 1, 0x42);
+       return psd;
+     }(),
+     false},
     {"NoCompressionWord",
      [] {
        Bytes psd = Psd(kPsdWidth, kPsdHeight);
