@@ -1,16 +1,6 @@
-// Handlers of commands whose behaviour arrives with later work (the
-// camera) and the small commands that need nothing more. Each is bound
-// already so that the wiring is complete. A handler here does the small part that
-// needs nothing more, or nothing at all; the unreachable ones are marked.
-#include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/grid.h>
-#include <wx/image.h>
-#include <wx/slider.h>
-#include <wx/stattext.h>
-#include <wx/translation.h>
-
-#include "frame/layouthelpers.h"
+// Quit, the dialogs and the web links, and the one handler whose command
+// arrives with later work: the camera. Each is bound already so that the
+// wiring is complete.
 #include "frame/quenlorframe.h"
 #include "frame/userprompts.h"
 #include "frame/weblinks.h"
