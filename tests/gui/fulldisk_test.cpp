@@ -1,7 +1,8 @@
 // The main window's writers on a full disk, simulated by a limit on the
-// size of files in a child process: "Save settings" reports failure and the
-// previous settings file stays as it was; an Undo snapshot that does not
-// fit reports failure and leaves no file. No temporary file is left behind.
+// size of files in a child process: "Save settings", Save and Save As leave
+// the previous file as it was and report failure where the window reports
+// anything; an Undo snapshot that does not fit leaves no file. No temporary
+// file is left behind.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "frame/settingsfile.h"
+#include "frame/userprompts.h"
 #include "frame/undohistory.h"
 #include "imagefiles/imagedata.h"
 #include "support/childprocess.h"
@@ -84,6 +86,86 @@ TEST_F(SettingsFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
   EXPECT_EQ(SaveWithLimit(RLIM_INFINITY).status, 0);
   EXPECT_EQ(ParseSettingsFile(ReadText(directory_.File(kSettingsFileName))).count, kSettingsValueCount);
   EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
+}
+
+// ---- Save and Save As ------------------------------------------------------
+
+// Noise does not compress: about 200 KB in any format, far over the limit.
+void WriteNoisyPng(const std::string& path, unsigned seed) {
+  std::mt19937 random(seed);
+  wxImage image(256, 256, false);
+  std::generate(image.GetData(), image.GetData() + 256 * 256 * 3, [&random] { return std::uint8_t(random()); });
+  ImageData holder;
+  holder.SetImage(&image);
+  ASSERT_TRUE(SaveImageFile(&holder, path.c_str(), 100));
+}
+
+class SaveFullDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    photo_ = directory_.File("photo.png");
+    ASSERT_NO_FATAL_FAILURE(WriteNoisyPng(photo_, 1));
+    photoBytes_ = ReadText(photo_);
+    frame_->ShowImageFile(photo_);
+    frame_->currentPath = photo_;
+    ASSERT_NE(frame_->displayedImage, nullptr);
+    // What Save writes must differ from the file, or an intact file would
+    // prove nothing.
+    std::fill(frame_->displayedImage->GetData(), frame_->displayedImage->GetData() + 3 * 256 * 16, 0);
+  }
+
+  // Runs a menu command in a child whose files cannot grow past bytes; the
+  // report's text holds the messages the window showed.
+  ChildReport CommandWithLimit(void (QuenlorFrame::*command)(wxCommandEvent&), rlim_t bytes) {
+    QuenlorFrame* frame = frame_.frame;
+    const RecordedPrompts& prompts = prompts_;
+    return RunInChild([frame, &prompts, command, bytes](ChildReport& report) {
+      if (!LimitFileSize(bytes)) return;
+      wxCommandEvent event(wxEVT_MENU);
+      (frame->*command)(event);
+      std::string shown;
+      for (const frametest::Message& message : prompts.messages) shown += message.text + "\n";
+      std::snprintf(report.text, sizeof report.text, "%s", shown.c_str());
+      report.status = 0;
+    });
+  }
+
+  FreshWorkingDirectory directory_;
+  RecordedPrompts prompts_;
+  ScopedFrame frame_;
+  std::string photo_;
+  std::string photoBytes_;
+};
+
+TEST_F(SaveFullDiskTest, SaveKeepsThePreviousFile) {
+  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, 16 * 1024).status, 0);
+  EXPECT_TRUE(ReadText(photo_) == photoBytes_) << "the file was changed by a save that could not complete";
+  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
+}
+
+TEST_F(SaveFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
+  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, RLIM_INFINITY).status, 0);
+  EXPECT_FALSE(ReadText(photo_) == photoBytes_);
+  std::unique_ptr<ImageData> saved = LoadImageFile(photo_.c_str());
+  ASSERT_TRUE(saved && saved->GetImage()->IsOk());
+  EXPECT_EQ(saved->GetImage()->GetRed(5, 5), 0);
+  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
+}
+
+TEST_F(SaveFullDiskTest, SaveAsReportsTheFailureAndKeepsTheFileItWouldReplace) {
+  const std::string copy = directory_.File("copy.png");
+  ASSERT_NO_FATAL_FAILURE(WriteNoisyPng(copy, 2));
+  const std::string copyBytes = ReadText(copy);
+  SetFileChooser([&copy](wxFileDialog&) {
+    wxArrayString chosen;
+    chosen.Add(wxString(copy));
+    return chosen;
+  });
+  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSaveAs, 16 * 1024);
+  SetFileChooser(nullptr);
+  EXPECT_STREQ(report.text, "Can not save the image\n");
+  EXPECT_TRUE(ReadText(copy) == copyBytes);
+  EXPECT_EQ(FolderEntries(directory_.path()), (std::vector<std::string>{"copy.png", "photo.png"}));
 }
 
 // ---- Undo snapshots --------------------------------------------------------
