@@ -148,13 +148,11 @@ void QuenlorFrame::OnSave(wxCommandEvent& /*event*/) {
   if (currentPath.empty() || displayedImage == nullptr || !displayedImage->IsOk()) {
     return;
   }
-  // The toolkit's writer, chosen by the extension (the temporary name keeps
-  // it); the file is replaced only after a complete write.
-  const wxImage& image = *displayedImage;
-  WriteFileAtomically(currentPath.mb_str(wxConvLocal).data(),
-                      [&image](const std::string& temporary) {
-                        return image.SaveFile(wxString(temporary.c_str(), wxConvLocal));
-                      });
+  // The toolkit's writer, chosen by the extension; the file is replaced only
+  // after a complete write. A failure is said, never passed off as a save.
+  if (!SaveImageWithToolkitWriter(*displayedImage, currentPath.mb_str(wxConvLocal).data())) {
+    ShowMessage(_("Can not save the image"), _("Error"), wxOK | wxICON_ERROR, this);
+  }
 }
 
 void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {

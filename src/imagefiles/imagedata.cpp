@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -95,6 +96,25 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
   const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
   return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
 }
+
+}  // namespace
+
+bool SaveImageWithToolkitWriter(const wxImage& image, const char* path) {
+  if (!image.IsOk()) return false;
+  const wxString extension = wxFileName(wxString(path, wxConvLocal)).GetExt();
+  wxLogNull quiet;
+  const wxImageHandler* handler =
+      extension.empty() ? nullptr : wxImage::FindHandler(extension, wxBITMAP_TYPE_ANY);
+  if (handler == nullptr) return false;
+  // Encoding into memory lets every error show: a file stream's failed
+  // write would still count as a saved image.
+  wxMemoryOutputStream encoded;
+  if (!image.SaveFile(encoded, handler->GetType())) return false;
+  const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+  return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
+}
+
+namespace {
 
 // FreeImage's save flags for a quality. For JPEG they are the quality. The
 // JPEG 2000 writers read them as a compression ratio, where 90 would mean

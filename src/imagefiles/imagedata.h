@@ -55,6 +55,12 @@ std::unique_ptr<ImageData> LoadImageFile(const char* path);
 // previous file is left as it was.
 bool SaveImageFile(ImageData* holder, const char* path, int quality);
 
+// Writes image with the toolkit's own writer for the path's extension (any
+// registered handler, default options, no metadata tags), through a complete
+// checked write into a temporary that then replaces the file. False when no
+// handler knows the extension or the write failed; the file is then intact.
+bool SaveImageWithToolkitWriter(const wxImage& image, const char* path);
+
 // FreeImage load with type detection by content, then by file name.
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags);
 // FreeImage save with the type taken from the file name, written safely as

@@ -123,20 +123,23 @@ bool WriteFileAtomically(const std::string& target,
   FileDescriptor temp(CreateTemporary(parts, &tempPath));
   if (!temp.valid()) return false;
 
-  bool ok = false;
+  // The temporary takes the permissions of the file it replaces before a
+  // byte is written, so an owner-only file is never readable by others
+  // through its replacement.
+  bool ok = true;
+  struct stat previous;
+  if (::stat(finalPath.c_str(), &previous) == 0) {
+    if (!S_ISREG(previous.st_mode)) ok = false;  // never replace a folder or device
+    else ok = ::fchmod(temp.get(), previous.st_mode & 07777) == 0;
+  }
   try {
-    ok = writer(tempPath);
+    ok = ok && writer(tempPath);
   } catch (...) {
     ok = false;  // no exception leaves the file layer; the temporary goes
   }
   // The writer may have written through its own descriptor; this one names
   // the same file, so the sync below covers everything it wrote.
   ok = ok && ::fsync(temp.get()) == 0;
-  struct stat previous;
-  if (ok && ::stat(finalPath.c_str(), &previous) == 0) {
-    if (!S_ISREG(previous.st_mode)) ok = false;  // never replace a folder or device
-    else ::fchmod(temp.get(), previous.st_mode & 07777);
-  }
   ok = temp.Close() && ok;
   ok = ok && ::rename(tempPath.c_str(), finalPath.c_str()) == 0;
   if (!ok) {
