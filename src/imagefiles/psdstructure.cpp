@@ -54,7 +54,11 @@ class Reader {
 
 // One row of PackBits runs: a header byte n, then n + 1 literal bytes
 // (n < 128), or one byte repeated 257 - n times (n > 128); 128 is padding.
-bool RowRunsFit(Reader& data, std::uint64_t rowBytes) {
+// The runs must lie within the row's stated bytes and unpack to exactly one
+// row: FreeImage's reader copies with negative lengths otherwise (an empty
+// row is enough).
+bool RowRunsFit(Reader& data, std::uint64_t rowBytes, std::uint64_t unpackedBytes) {
+  std::uint64_t unpacked = 0;
   while (rowBytes > 0) {
     std::uint32_t header;
     if (!data.Byte(&header)) return false;
@@ -62,8 +66,9 @@ bool RowRunsFit(Reader& data, std::uint64_t rowBytes) {
     const std::uint64_t follows = header < 128 ? header + 1 : header > 128 ? 1 : 0;
     if (follows > rowBytes || !data.Skip(follows)) return false;
     rowBytes -= follows;
+    unpacked += header < 128 ? header + 1 : header > 128 ? 257 - header : 0;
   }
-  return true;
+  return unpacked == unpackedBytes;
 }
 
 }  // namespace
@@ -96,7 +101,8 @@ bool PsdImageDataIsSound(const char* path) {
   std::uint64_t compression;
   if (!table.BigEndian(2, &compression)) return false;
   const std::uint64_t rows = channels * height;
-  if (compression == 0) return table.Skip(rows * ((width * depth + 7) / 8));  // raw rows
+  const std::uint64_t rowSize = (width * depth + 7) / 8;
+  if (compression == 0) return table.Skip(rows * rowSize);  // raw rows
   if (compression != 1) return true;
 
   // The table of every row's byte count (per channel, top to bottom), then
@@ -109,7 +115,7 @@ bool PsdImageDataIsSound(const char* path) {
   if (std::fseek(dataFile.get(), tableStart, SEEK_SET) != 0 || !data.Skip(rows * countBytes)) return false;
   for (std::uint64_t row = 0; row < rows; ++row) {
     std::uint64_t rowBytes;
-    if (!table.BigEndian(countBytes, &rowBytes) || !RowRunsFit(data, rowBytes)) return false;
+    if (!table.BigEndian(countBytes, &rowBytes) || !RowRunsFit(data, rowBytes, rowSize)) return false;
   }
   return true;
 }

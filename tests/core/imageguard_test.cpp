@@ -293,8 +293,10 @@ const PsdCase kPsdCases[] = {
     {"LiteralRows", RunLengthPsd(LiteralRow), true},
     {"RepeatedRows", RunLengthPsd([](std::uint32_t) { return Bytes{0xF9, 0x42}; }), true},  // 8 x 0x42
     {"RowsWithPadding", RunLengthPsd([](std::uint32_t) { return Bytes{0x80, 0xF9, 0x42}; }), true},
-    // The reader copes with rows that unpack to more or fewer bytes.
-    {"ShortRows", RunLengthPsd([](std::uint32_t) { return Bytes{0x02, 1, 2, 3}; }), true},
+    {"RowsUnpackingShort", RunLengthPsd([](std::uint32_t) { return Bytes{0x02, 1, 2, 3}; }), false},
+    {"RowsUnpackingLong", RunLengthPsd([](std::uint32_t) { return Bytes{0xF8, 0x42}; }), false},
+    // Found by fuzzing: a row of no bytes made FreeImage copy -1 bytes.
+    {"EmptyRow", RunLengthPsd([](std::uint32_t row) { return row == 1 ? Bytes{} : LiteralRow(row); }), false},
     {"RawImageData",
      [] {
        Bytes psd = Psd(kPsdWidth, kPsdHeight, 0);
