@@ -1,8 +1,7 @@
 // The main window's writers on a full disk, simulated by a limit on the
-// size of files in a child process: "Save settings", Save and Save As leave
-// the previous file as it was and report failure where the window reports
-// anything; an Undo snapshot that does not fit leaves no file. No temporary
-// file is left behind.
+// size of files in a child process: "Save settings", Save and Save As report
+// failure and leave the previous file as it was; an Undo snapshot that does
+// not fit leaves no file. No temporary file is left behind.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -137,14 +136,18 @@ class SaveFullDiskTest : public ::testing::Test {
   std::string photoBytes_;
 };
 
-TEST_F(SaveFullDiskTest, SaveKeepsThePreviousFile) {
-  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, 16 * 1024).status, 0);
+TEST_F(SaveFullDiskTest, SaveReportsTheFailureAndKeepsThePreviousFile) {
+  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSave, 16 * 1024);
+  EXPECT_EQ(report.status, 0);
+  EXPECT_STREQ(report.text, "Can not save the image\n");
   EXPECT_TRUE(ReadText(photo_) == photoBytes_) << "the file was changed by a save that could not complete";
   EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
 }
 
 TEST_F(SaveFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
-  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, RLIM_INFINITY).status, 0);
+  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSave, RLIM_INFINITY);
+  EXPECT_EQ(report.status, 0);
+  EXPECT_STREQ(report.text, "");
   EXPECT_FALSE(ReadText(photo_) == photoBytes_);
   std::unique_ptr<ImageData> saved = LoadImageFile(photo_.c_str());
   ASSERT_TRUE(saved && saved->GetImage()->IsOk());
