@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include <stdlib.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -69,6 +71,37 @@ const RgbImage& NoisyPhoto(unsigned width, unsigned height) {
     }
   }
   return cache.emplace(std::make_pair(width, height), std::move(image)).first->second;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quenlor-bench-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    std::fprintf(stderr, "cannot create a temporary folder\n");
+    std::exit(2);
+  }
+  folder_ = buffer.data();
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void SaveNoisyPhoto(unsigned width, unsigned height, const std::vector<std::string>& paths,
+                    int quality) {
+  const RgbImage& photo = NoisyPhoto(width, height);
+  // The toolkit image borrows the pixels; it never writes to them.
+  wxImage image(photo.width, photo.height, const_cast<unsigned char*>(photo.data()), true);
+  ImageData holder;
+  holder.SetImage(&image);
+  for (const std::string& path : paths) {
+    if (!SaveImageFile(&holder, path.c_str(), quality)) {
+      std::fprintf(stderr, "cannot write the benchmark photograph %s\n", path.c_str());
+      std::exit(2);
+    }
+  }
 }
 
 }  // namespace benchsupport

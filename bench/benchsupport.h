@@ -26,4 +26,24 @@ constexpr unsigned kWidth24MP = 6000, kHeight24MP = 4000;
 // Path of the package-installed test photograph.
 std::string FlowerPhotoPath();
 
+// A new temporary folder, removed with all it holds when the object goes.
+// Exits the benchmark with a message when the folder cannot be made.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const char* name) const { return folder_ + "/" + name; }
+
+ private:
+  std::string folder_;
+};
+
+// Writes NoisyPhoto(width, height) to each of the paths through the image
+// holder, in the format their extensions name. Exits the benchmark with a
+// message when a file cannot be written.
+void SaveNoisyPhoto(unsigned width, unsigned height, const std::vector<std::string>& paths,
+                    int quality);
+
 }  // namespace benchsupport

@@ -2,14 +2,10 @@
 // FreeImage's own decode and encode of the same file, so that the holder's
 // share (pixel copies, tags, the checked atomic write) shows.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <wx/image.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "benchsupport.h"
 #include "imagefiles/imagedata.h"
@@ -22,32 +18,14 @@ const int kQuality = 90;
 class JpegFixture {
  public:
   JpegFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quenlor-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-      std::fprintf(stderr, "cannot create a temporary folder\n");
-      std::exit(2);
-    }
-    folder_ = buffer.data();
-    const auto& photo = benchsupport::NoisyPhoto(benchsupport::kWidth24MP, benchsupport::kHeight24MP);
-    wxImage image(photo.width, photo.height, const_cast<unsigned char*>(photo.data()), true);
-    ImageData holder;
-    holder.SetImage(&image);
-    if (!SaveImageFile(&holder, Path("source.jpg").c_str(), kQuality)) {
-      std::fprintf(stderr, "cannot write the benchmark JPEG\n");
-      std::exit(2);
-    }
+    benchsupport::SaveNoisyPhoto(benchsupport::kWidth24MP, benchsupport::kHeight24MP, {Source()},
+                                 kQuality);
   }
-  ~JpegFixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string Path(const char* name) const { return folder_ + "/" + name; }
+  std::string Path(const char* name) const { return folder_.Path(name); }
   std::string Source() const { return Path("source.jpg"); }
 
  private:
-  std::string folder_;
+  benchsupport::TempFolder folder_;
 };
 
 const JpegFixture& Jpeg() {

@@ -3,14 +3,10 @@
 // opening many files must never do. Also a 12 MP PNG, which has no reduced
 // decode, for the other end of the range.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <wx/image.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "benchsupport.h"
 #include "imagefiles/imagedata.h"
@@ -22,32 +18,14 @@ namespace {
 class PhotoFiles {
  public:
   PhotoFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quenlor-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-      std::fprintf(stderr, "cannot create a temporary folder\n");
-      std::exit(2);
-    }
-    folder_ = buffer.data();
-    const auto& photo = benchsupport::NoisyPhoto(benchsupport::kWidth12MP, benchsupport::kHeight12MP);
-    wxImage image(photo.width, photo.height, const_cast<unsigned char*>(photo.data()), true);
-    ImageData holder;
-    holder.SetImage(&image);
-    if (!SaveImageFile(&holder, Jpeg().c_str(), 90) || !SaveImageFile(&holder, Png().c_str(), 90)) {
-      std::fprintf(stderr, "cannot write the benchmark photographs\n");
-      std::exit(2);
-    }
+    benchsupport::SaveNoisyPhoto(benchsupport::kWidth12MP, benchsupport::kHeight12MP,
+                                 {Jpeg(), Png()}, 90);
   }
-  ~PhotoFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string Jpeg() const { return folder_ + "/photo.jpg"; }
-  std::string Png() const { return folder_ + "/photo.png"; }
+  std::string Jpeg() const { return folder_.Path("photo.jpg"); }
+  std::string Png() const { return folder_.Path("photo.png"); }
 
  private:
-  std::string folder_;
+  benchsupport::TempFolder folder_;
 };
 
 const PhotoFiles& Files() {

@@ -11,32 +11,16 @@
 #include <wx/slider.h>
 #include <wx/statusbr.h>
 
-#include "filters/filtersettings.h"
-#include "framefixture.h"
+#include "photoframefixture.h"
 
 namespace {
 
-using frametest::FreshWorkingDirectory;
-using frametest::RecordedPrompts;
-using frametest::ScopedFrame;
-
-const char kPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
-
-class ImageViewTest : public ::testing::Test {
+class ImageViewTest : public frametest::PhotoFrameTest {
  protected:
   ImageViewTest() {
-    filterSettings = FilterSettings();
-    SetFileChooser([](wxFileDialog&) {
-      wxArrayString paths;
-      paths.Add(kPhoto);
-      return paths;
-    });
-    frame->Show();
     frametest::Pump();
-    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
-    frame->GetEventHandler()->ProcessEvent(open);
+    OpenPhoto();
   }
-  ~ImageViewTest() override { SetFileChooser(nullptr); }
 
   void Mouse(wxEventType type, int x, int y) {
     wxMouseEvent event(type);
@@ -59,10 +43,6 @@ class ImageViewTest : public ::testing::Test {
     }
     return bitmap.ConvertToImage();
   }
-
-  FreshWorkingDirectory directory;
-  RecordedPrompts prompts;
-  ScopedFrame frame;
 };
 
 bool SamePixel(const wxImage& a, int ax, const wxImage& b, int bx, int y) {

@@ -13,28 +13,14 @@
 
 #include "filters/filtersettings.h"
 #include "filters/standardfilter.h"
-#include "framefixture.h"
+#include "photoframefixture.h"
 
 namespace {
 
-using frametest::FreshWorkingDirectory;
-using frametest::RecordedPrompts;
-using frametest::ScopedFrame;
-
-const char kPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
-
-class PreviewSquareTest : public ::testing::Test {
+class PreviewSquareTest : public frametest::PhotoFrameTest {
  protected:
   PreviewSquareTest() {
-    filterSettings = FilterSettings();
-    SetFileChooser([](wxFileDialog&) {
-      wxArrayString paths;
-      paths.Add(kPhoto);
-      return paths;
-    });
-    frame->Show();
-    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
-    frame->GetEventHandler()->ProcessEvent(open);
+    OpenPhoto();
     frame->ZoomSlider->SetValue(100);
     wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 100);
     frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
@@ -42,7 +28,6 @@ class PreviewSquareTest : public ::testing::Test {
     frame->Notebook->SetSelection(3);
     frame->mouseInside = true;
   }
-  ~PreviewSquareTest() override { SetFileChooser(nullptr); }
 
   void Tick() {
     wxTimerEvent tick(frame->PreviewTimer);
@@ -53,10 +38,6 @@ class PreviewSquareTest : public ::testing::Test {
   wxImage OriginalPatch(int x0, int y0) const {
     return frame->displayedImage->GetSubImage(wxRect(x0, y0, 256, 256));
   }
-
-  FreshWorkingDirectory directory;
-  RecordedPrompts prompts;
-  ScopedFrame frame;
 };
 
 int DifferingBytes(const wxImage& a, const wxImage& b) {
