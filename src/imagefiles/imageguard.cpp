@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "imagefiles/psdstructure.h"
+#include "imagefiles/targastructure.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ bool ImageFileIsAcceptable(const char* path) {
   const FREE_IMAGE_FORMAT format = FormatOf(path);
   // Structure first: even the header-only load may read further.
   if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
+  if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return false;
   const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
   if (!size) return true;
   return size->width <= kMaxImageSide && size->height <= kMaxImageSide &&

@@ -6,7 +6,8 @@
 // somewhere deep inside a library, instead of giving a clear error. Files
 // whose header claims more than the limits below are refused before any
 // decoder sees them, and so are files whose structure is known to lead a
-// reader of the image libraries outside its buffers (psdstructure.h).
+// reader of the image libraries outside its buffers (psdstructure.h,
+// targastructure.h).
 #pragma once
 
 #include <cstdint>

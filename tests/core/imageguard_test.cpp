@@ -17,6 +17,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/psdstructure.h"
+#include "imagefiles/targastructure.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -382,6 +383,70 @@ TEST(PsdStructure, SoundRowsDecodeToTheirBytes) {
     }
   }
 }
+
+// ---- Targa headers -----------------------------------------------------------
+
+struct TargaCase {
+  const char* name;
+  std::function<Bytes()> build;
+  bool sound;
+};
+
+std::ostream& operator<<(std::ostream& out, const TargaCase& c) { return out << c.name; }
+
+// A FreeImage Targa of 16 x 16 with an identification field of length bytes.
+Bytes TargaWithIdentification(std::uint8_t length) {
+  Bytes tga = Encoded(FIF_TARGA);
+  tga[0] = length;
+  tga.insert(tga.begin() + 18, length, 'i');
+  return tga;
+}
+
+const TargaCase kTargaCases[] = {
+    {"Plain", [] { return Encoded(FIF_TARGA); }, true},
+    {"WithIdentificationField", [] { return TargaWithIdentification(40); }, true},
+    // Found by fuzzing: an identification field of 44 bytes in a file of 34
+    // made FreeImage return a bitmap without valid pixel storage.
+    {"IdentificationPastTheEnd",
+     [] {
+       return Bytes{0x2c, 0x00, 0x0a, 0x00, 0x40, 0x42, 0x55, 0x45, 0x47, 0x20, 0x52, 0x41,
+                    0x57, 0x00, 0x06, 0x00, 0x20, 0x08, 0x07, 0xaf, 0xc8, 0x00, 0x00, 0x0a,
+                    0x00, 0x44, 0x42, 0x55, 0x45, 0x47, 0x20, 0x52, 0x00, 0x41};
+     },
+     false},
+    {"ColourMapPastTheEnd",
+     [] {
+       Bytes tga{0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 16, 0, 16, 0, 8, 0};  // 256 colours
+       tga.resize(tga.size() + 3 * 255, 0x40);
+       return tga;
+     },
+     false},
+    {"HeaderOnly",
+     [] {
+       Bytes tga = Encoded(FIF_TARGA);
+       tga.resize(18);
+       return tga;
+     },
+     false},
+};
+
+class TargaStructureTest : public ::testing::TestWithParam<TargaCase> {};
+
+// Under AddressSanitizer (which returns null for impossible allocations,
+// as the system does), a file that got past the check wrongly crashes.
+TEST_P(TargaStructureTest, OnlyHeadersThatFitReachFreeImage) {
+  TempDir dir;
+  const std::string path = dir.File("picture.tga");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
+  EXPECT_EQ(TargaHeaderIsSound(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->GetImage()->IsOk(), GetParam().sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TargaStructureTest, ::testing::ValuesIn(kTargaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files the toolkit's readers never see ----------------------------------
 
