@@ -1,7 +1,6 @@
 // Every writer of the program against a full disk, simulated by a limit on
 // the size of files in a child process: the write reports failure, the
 // previous file stays as it was, and no partial or temporary file is left.
-#include <dirent.h>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -44,19 +43,6 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_TRUE(out.good()) << path;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A noisy photograph-sized tile: a few hundred kilobytes in any format.
 void WriteNoisyImage(const std::string& path, unsigned seed) {
   std::mt19937 random(seed);
@@ -90,7 +76,7 @@ class CliFullDiskTest : public ::testing::TestWithParam<CliWrite> {
     for (std::size_t i = 0; i < inputs_.size(); ++i) ASSERT_NO_FATAL_FAILURE(WriteNoisyImage(inputs_[i], i + 1));
     output_ = dir_.File(GetParam().output);
     ASSERT_NO_FATAL_FAILURE(WriteText(output_, kPreviousContent));
-    before_ = FolderEntries(dir_.path());
+    before_ = testsupport::FolderEntries(dir_.path());
   }
 
   ChildReport RunCliWithLimit(rlim_t bytes) {
@@ -117,7 +103,7 @@ TEST_P(CliFullDiskTest, FailsClearlyAndKeepsThePreviousFile) {
   EXPECT_EQ(report.status, 1) << report.text;
   EXPECT_EQ(std::string(report.text).rfind("quenlor-cli: cannot write " + output_, 0), 0u) << report.text;
   EXPECT_EQ(ReadText(output_), kPreviousContent);
-  EXPECT_EQ(FolderEntries(dir_.path()), before_);
+  EXPECT_EQ(testsupport::FolderEntries(dir_.path()), before_);
 }
 
 // The same run with room to write replaces the file: the limit, not the
@@ -129,7 +115,7 @@ TEST_P(CliFullDiskTest, ReplacesThePreviousFileWithRoomToWrite) {
   ASSERT_TRUE(written);
   ASSERT_TRUE(written->GetImage()->IsOk());
   EXPECT_EQ(written->GetImage()->GetWidth(), 256);
-  EXPECT_EQ(FolderEntries(dir_.path()), before_);
+  EXPECT_EQ(testsupport::FolderEntries(dir_.path()), before_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CliFullDiskTest, ::testing::ValuesIn(kCliWrites),
@@ -152,7 +138,7 @@ TEST(FilterAllFilesFullDisk, CountsEveryFileAsFailedAndLeavesNoPartialCopy) {
   TempDir dir;
   const std::vector<std::string> paths{dir.File("first.png"), dir.File("second.png")};
   for (std::size_t i = 0; i < paths.size(); ++i) ASSERT_NO_FATAL_FAILURE(WriteNoisyImage(paths[i], 7 + i));
-  const std::vector<std::string> before = FolderEntries(dir.path());
+  const std::vector<std::string> before = testsupport::FolderEntries(dir.path());
 
   auto run = [&paths](rlim_t bytes) {
     return RunInChild([&](ChildReport& report) {
@@ -164,11 +150,11 @@ TEST(FilterAllFilesFullDisk, CountsEveryFileAsFailedAndLeavesNoPartialCopy) {
   };
   const ChildReport full = run(kFullDiskBytes);
   EXPECT_EQ(full.status, 2) << "written x 10 + failed; " << full.text;
-  EXPECT_EQ(FolderEntries(dir.path()), before);
+  EXPECT_EQ(testsupport::FolderEntries(dir.path()), before);
 
   const ChildReport room = run(RLIM_INFINITY);
   EXPECT_EQ(room.status, 20) << "written x 10 + failed; " << room.text;
-  EXPECT_EQ(FolderEntries(dir.path()).size(), before.size() + 2);
+  EXPECT_EQ(testsupport::FolderEntries(dir.path()).size(), before.size() + 2);
 }
 
 }  // namespace

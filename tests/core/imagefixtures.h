@@ -16,6 +16,8 @@
 
 #include "imagefiles/freeimage.h"
 
+#include "support/testsupport.h"
+
 namespace imagefixtures {
 
 struct Unloader {
@@ -153,17 +155,7 @@ inline void WriteBytes(const std::string& path, const std::vector<char>& bytes) 
 }
 
 // Names in a folder, without "." and "..": shows left-over temporaries.
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
+using testsupport::FolderEntries;
 
 // Counts the toolkit's assertion failures while it lives.
 class AssertCounter {

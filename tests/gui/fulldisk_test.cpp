@@ -2,7 +2,6 @@
 // size of files in a child process: "Save settings", Save and Save As report
 // failure and leave the previous file as it was; an Undo snapshot that does
 // not fit leaves no file. No temporary file is left behind.
-#include <dirent.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "frame/userprompts.h"
 #include "frame/undohistory.h"
 #include "imagefiles/imagedata.h"
+#include "support/testsupport.h"
 #include "support/childprocess.h"
 #include "framefixture.h"
 
@@ -40,19 +40,6 @@ const char kPreviousSettings[] = "1\n0\n50";
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class SettingsFullDiskTest : public ::testing::Test {
@@ -77,14 +64,14 @@ class SettingsFullDiskTest : public ::testing::Test {
 TEST_F(SettingsFullDiskTest, SaveFailsAndThePreviousFileStays) {
   EXPECT_EQ(SaveWithLimit(kFullDiskBytes).status, 1);
   EXPECT_EQ(ReadText(directory_.File(kSettingsFileName)), kPreviousSettings);
-  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(testsupport::FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
 }
 
 // With room to write, the same save replaces the file with all 28 values.
 TEST_F(SettingsFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
   EXPECT_EQ(SaveWithLimit(RLIM_INFINITY).status, 0);
   EXPECT_EQ(ParseSettingsFile(ReadText(directory_.File(kSettingsFileName))).count, kSettingsValueCount);
-  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(testsupport::FolderEntries(directory_.path()), std::vector<std::string>{kSettingsFileName});
 }
 
 // ---- Save and Save As ------------------------------------------------------
@@ -141,7 +128,7 @@ TEST_F(SaveFullDiskTest, SaveReportsTheFailureAndKeepsThePreviousFile) {
   EXPECT_EQ(report.status, 0);
   EXPECT_STREQ(report.text, "Can not save the image\n");
   EXPECT_TRUE(ReadText(photo_) == photoBytes_) << "the file was changed by a save that could not complete";
-  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
+  EXPECT_EQ(testsupport::FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
 }
 
 TEST_F(SaveFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
@@ -152,7 +139,7 @@ TEST_F(SaveFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
   std::unique_ptr<ImageData> saved = LoadImageFile(photo_.c_str());
   ASSERT_TRUE(saved && saved->GetImage()->IsOk());
   EXPECT_EQ(saved->GetImage()->GetRed(5, 5), 0);
-  EXPECT_EQ(FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
+  EXPECT_EQ(testsupport::FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
 }
 
 TEST_F(SaveFullDiskTest, SaveAsReportsTheFailureAndKeepsTheFileItWouldReplace) {
@@ -168,7 +155,7 @@ TEST_F(SaveFullDiskTest, SaveAsReportsTheFailureAndKeepsTheFileItWouldReplace) {
   SetFileChooser(nullptr);
   EXPECT_STREQ(report.text, "Can not save the image\n");
   EXPECT_TRUE(ReadText(copy) == copyBytes);
-  EXPECT_EQ(FolderEntries(directory_.path()), (std::vector<std::string>{"copy.png", "photo.png"}));
+  EXPECT_EQ(testsupport::FolderEntries(directory_.path()), (std::vector<std::string>{"copy.png", "photo.png"}));
 }
 
 // ---- Undo snapshots --------------------------------------------------------
@@ -199,13 +186,13 @@ class UndoSnapshotFullDiskTest : public ::testing::Test {
 
 TEST_F(UndoSnapshotFullDiskTest, FailsAndLeavesNoFile) {
   EXPECT_EQ(SnapshotWithLimit(16 * 1024).status, 1);
-  EXPECT_EQ(FolderEntries(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::FolderEntries(folder_.path()), std::vector<std::string>{});
 }
 
 TEST_F(UndoSnapshotFullDiskTest, WritesTheWholeImageWithRoomToWrite) {
   const ChildReport report = SnapshotWithLimit(RLIM_INFINITY);
   ASSERT_EQ(report.status, 0);
-  EXPECT_EQ(FolderEntries(folder_.path()).size(), 1u);
+  EXPECT_EQ(testsupport::FolderEntries(folder_.path()).size(), 1u);
   std::unique_ptr<ImageData> back = LoadImageFile(report.text);
   ASSERT_TRUE(back && back->GetImage()->IsOk());
   EXPECT_EQ(back->GetImage()->GetWidth(), 256);

@@ -1,5 +1,6 @@
 #include "support/testsupport.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
@@ -91,6 +92,19 @@ RgbImage Uniform(unsigned width, unsigned height, std::uint8_t r, std::uint8_t g
     image.pixels[i + 2] = b;
   }
   return image;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TempDir::TempDir() {

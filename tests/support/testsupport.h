@@ -40,6 +40,9 @@ double Psnr(const RgbImage& a, const std::uint8_t* b);
 // A width x height image of one colour.
 RgbImage Uniform(unsigned width, unsigned height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 // A fresh, empty directory removed at destruction.
 class TempDir {
  public:
