@@ -41,8 +41,8 @@ for target in "$fuzz_dir"/fuzz_*; do
   if "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzz_dir/seeds/$name" \
       >"$log" 2>&1; then
-    grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" | sed 's/^/  /'
-    grep -E '^#[0-9]+ +DONE' "$log" | tail -1 | sed 's/^/  /'
+    { grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log" || true; } |
+      sed 's/^/  /'
   else
     status=1
     echo "fuzz_$name found a problem; input in $findings/, log $log:"

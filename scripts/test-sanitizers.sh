@@ -26,11 +26,11 @@ export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export POCL_CACHE_DIR=$PWD/$build_dir/pocl-cache
 
-# The OpenCL tests run apart, with full stacks for every allocation: PoCL
-# compiles kernels in threads of its own, in code without frame pointers,
-# and only a full stack shows that what it keeps is its own (lsan.supp).
+# The OpenCL and window tests run apart, with full stacks for every
+# allocation: PoCL and GTK allocate in code without frame pointers, and only
+# a full stack shows that what they keep is their own (lsan.supp).
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE gpu "$@" || status=1
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE 'gpu|gui' "$@" || status=1
 ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -L gpu "$@" || status=1
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -L 'gpu|gui' "$@" || status=1
 exit $status

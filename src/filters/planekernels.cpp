@@ -78,10 +78,6 @@ QUENLOR_INLINE F Load(const float* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-template <>
-QUENLOR_INLINE float Load<float>(const float* p) {
-  return *p;
-}
 template <typename F>
 QUENLOR_INLINE void Store(float* p, F v) {
   std::memcpy(p, &v, sizeof v);
@@ -106,10 +102,6 @@ QUENLOR_INLINE I BroadcastInt(V x) {
   I v;
   for (std::size_t lane = 0; lane < sizeof(I) / sizeof(x); ++lane) v[lane] = x;
   return v;
-}
-template <>
-QUENLOR_INLINE std::int32_t BroadcastInt<std::int32_t, std::int32_t>(std::int32_t x) {
-  return x;
 }
 
 template <typename F>
@@ -303,11 +295,15 @@ struct BandPartials {
       part[k] += __builtin_convertvector(piece, D);
     }
   }
-  QUENLOR_INLINE double& Partial(int j) {
+  QUENLOR_INLINE double Partial(int j) const {
     return part[j / DoubleLanes<D>::kLanes][j % DoubleLanes<D>::kLanes];
   }
+  // Adds one square to partial j (a column's place within its eight).
+  QUENLOR_INLINE void AddTo(int j, double square) {
+    part[j / DoubleLanes<D>::kLanes][j % DoubleLanes<D>::kLanes] += square;
+  }
   // The eight partials added in order.
-  QUENLOR_INLINE double Sum() {
+  QUENLOR_INLINE double Sum() const {
     double sum = 0.0;
     for (int j = 0; j < 8; ++j) sum += Partial(j);
     return sum;
@@ -379,7 +375,7 @@ QUENLOR_INLINE void MeasureRowNoiseOf(const float* source, const float* smooth, 
     const float d = source[i] - s;
     std::int32_t band;
     if (!CountsAsNoise(s, d, threshold, band)) continue;
-    partials[band]->Partial(static_cast<int>(i % 8)) += static_cast<double>(d * d);
+    partials[band]->AddTo(static_cast<int>(i % 8), static_cast<double>(d * d));
     ++counts[band];
   }
   for (int g = 0; g < 4; ++g) sums[g] = partials[g]->Sum();

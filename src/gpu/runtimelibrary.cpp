@@ -7,7 +7,10 @@ OpenClRuntimeLibrary::~OpenClRuntimeLibrary() {
 }
 
 bool OpenClRuntimeLibrary::Open() {
-  if (handle_ == nullptr) handle_ = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the loader keeps its list of platforms for the life of the
+  // process and never frees it; unloading the library would leave that list
+  // unreachable, which the leak checker rightly reports.
+  if (handle_ == nullptr) handle_ = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   return handle_ != nullptr;
 }
 
