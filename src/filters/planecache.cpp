@@ -48,3 +48,8 @@ void ReleaseCachedPlanes() {
   const std::lock_guard<std::mutex> lock(cacheMutex);
   released = std::move(cachedSet);
 }
+
+std::size_t CachedPlaneFloats() {
+  const std::lock_guard<std::mutex> lock(cacheMutex);
+  return cachedSet ? cachedSet->count() : 0;
+}

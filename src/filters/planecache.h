@@ -5,10 +5,11 @@
 // back to their host) that costs as much as the filter itself: about 30 ms
 // per 12-megapixel run on eight cores, in one thread, since the system
 // serialises it. So the planes of a run on a large image stay allocated for
-// the next run of the same size, which is what "Filter all images", a
-// repeated "Filter image" and the benchmarks do. The cache holds one set;
-// a run of another size replaces it, and ReleaseCachedPlanes gives the
-// memory back (for example when the images are closed).
+// the next run of the same size, which is what "Filter all images" and the
+// benchmarks do. The cache holds one set; a run of another size replaces
+// it, and ReleaseCachedPlanes gives the memory back: the desktop program
+// calls it when a filter run ends, so that an idle window does not hold
+// six planes of the last image.
 #pragma once
 
 #include <cstddef>
@@ -43,3 +44,5 @@ std::unique_ptr<PlaneSet> AcquirePlaneSet(std::size_t count);
 void RecyclePlaneSet(std::unique_ptr<PlaneSet> set);
 // Frees the cached set, if any.
 void ReleaseCachedPlanes();
+// Floats per plane of the cached set; 0 when nothing is cached.
+std::size_t CachedPlaneFloats();

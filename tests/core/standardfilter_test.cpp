@@ -345,6 +345,18 @@ TEST(StandardFilterMemory, PlanesKeptFromAnEarlierRunChangeNoResult) {
   ReleaseCachedPlanes();
 }
 
+TEST(StandardFilterMemory, OnlyLargeImagesLeaveTheirPlanesCachedUntilReleased) {
+  ReleaseCachedPlanes();
+  ASSERT_TRUE(Filtered(RandomImage(1000, 1000, 41), Simple(15, 80)));  // just under the size
+  EXPECT_EQ(CachedPlaneFloats(), 0u);
+  ASSERT_TRUE(Filtered(RandomImage(1024, 1024, 42), Simple(15, 80)));
+  EXPECT_EQ(CachedPlaneFloats(), std::size_t(1024) * 1024);
+  ASSERT_TRUE(Filtered(RandomImage(1064, 1024, 43), Simple(15, 80)));  // another size replaces it
+  EXPECT_EQ(CachedPlaneFloats(), std::size_t(1064) * 1024);
+  ReleaseCachedPlanes();
+  EXPECT_EQ(CachedPlaneFloats(), 0u);
+}
+
 TEST(StandardFilterMemory, ConcurrentRunsShareTheCacheSafely) {
   // The preview and a worker may filter at the same time.
   const RgbImage a = RandomImage(1024, 1024, 31);
