@@ -6,9 +6,8 @@
 //   search window 21, h 10) on all threads.
 // Each reports megapixels per second and its peak memory: how far the
 // process's resident memory rose above where it stood before the run, in MB
-// and in float planes of the image (width*height*4 bytes). Repeated fast runs
-// reuse their cached working planes (planecache.h), which then do not count
-// as a rise; the FreshMemory variant frees them before every run.
+// and in float planes of the image (width*height*4 bytes). Every run
+// allocates its planes afresh, as the desktop program's runs do.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -22,7 +21,6 @@
 
 #include "benchsupport.h"
 #include "filters/filtersettings.h"
-#include "filters/planecache.h"
 #include "filters/standardfilter.h"
 
 namespace {
@@ -79,7 +77,6 @@ constexpr double kFastEngineBytesPerPixel = 214;
 struct RunOptions {
   bool warmUp;            // one untimed run first
   double bytesPerPixel;   // for a GB/s figure; 0 for none
-  bool freshMemory;       // free the cached planes before each run, untimed
 };
 
 template <typename Filter>
@@ -94,11 +91,6 @@ void RunFilter(benchmark::State& state, unsigned width, unsigned height, Filter 
   if (options.warmUp) benchmark::DoNotOptimize(filter(image).get());
   double peak = 0;
   for (auto _ : state) {
-    if (options.freshMemory) {
-      state.PauseTiming();
-      ReleaseCachedPlanes();
-      state.ResumeTiming();
-    }
     const PeakMemory memory;
     RgbBuffer out = filter(image);
     if (!out) state.SkipWithError("the filter returned no image");
@@ -106,7 +98,6 @@ void RunFilter(benchmark::State& state, unsigned width, unsigned height, Filter 
     peak = std::max(peak, memory.RiseMegabytes());
   }
   Report(state, width, height, peak);
-  ReleaseCachedPlanes();
   if (options.bytesPerPixel > 0) {
     state.counters["GB/s"] =
         benchmark::Counter(options.bytesPerPixel * 1e-9 * double(width) * height *
@@ -125,26 +116,16 @@ RgbBuffer Reference(const benchsupport::RgbImage& image) {
                                                   nullptr, TypicalSettings());
 }
 
-// Repeated runs, as "Filter all images" makes them: the working planes of
-// one run serve the next.
 void BM_StandardFilterFast12MP(benchmark::State& state) {
-  RunFilter(state, benchsupport::kWidth12MP, benchsupport::kHeight12MP, Fast,
-            {true, kFastEngineBytesPerPixel, false});
-}
-
-// Every run on freshly allocated planes, as the first run of a session.
-void BM_StandardFilterFast12MPFreshMemory(benchmark::State& state) {
-  RunFilter(state, benchsupport::kWidth12MP, benchsupport::kHeight12MP, Fast,
-            {true, kFastEngineBytesPerPixel, true});
+  RunFilter(state, benchsupport::kWidth12MP, benchsupport::kHeight12MP, Fast, {true, kFastEngineBytesPerPixel});
 }
 
 void BM_StandardFilterFast24MP(benchmark::State& state) {
-  RunFilter(state, benchsupport::kWidth24MP, benchsupport::kHeight24MP, Fast,
-            {true, kFastEngineBytesPerPixel, false});
+  RunFilter(state, benchsupport::kWidth24MP, benchsupport::kHeight24MP, Fast, {true, kFastEngineBytesPerPixel});
 }
 
 void BM_StandardFilterReference12MP(benchmark::State& state) {
-  RunFilter(state, benchsupport::kWidth12MP, benchsupport::kHeight12MP, Reference, {false, 0, false});
+  RunFilter(state, benchsupport::kWidth12MP, benchsupport::kHeight12MP, Reference, {false, 0});
 }
 
 // The peer: OpenCV's non-local means, one call per 8-bit channel.
@@ -189,11 +170,6 @@ void AllThreadsOnly(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_StandardFilterFast12MP)
-    ->Apply(OneTwoAllThreads)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_StandardFilterFast12MPFreshMemory)
     ->Apply(OneTwoAllThreads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

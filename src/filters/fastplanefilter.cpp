@@ -8,29 +8,11 @@
 #include <memory>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "filters/hugepages.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
 
 namespace {
-
-constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-
-// Asks for huge pages on the whole 2 MB pages inside [data, data + bytes).
-void AdviseHugePages(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 // The noise statistics of one row.
 struct RowNoise {

@@ -25,12 +25,7 @@ struct DiffusionParameters {
   float acrossEdgeExponent = 0.9f;
 };
 
-// Asks the system to back the whole 2 MB pages within a block by huge pages:
-// a fresh 12-megapixel plane otherwise costs some 12,000 page faults on first
-// touch. Only advice; without huge pages everything works, just slower.
-void AdviseHugePages(void* data, std::size_t bytes);
-
-// count floats, or null when memory runs out; advised as above.
+// count floats, or null when memory runs out; advised for huge pages.
 FloatPlane AllocateWorkingPlanes(std::size_t count);
 
 // A sigma of 0 or more is used as it is; a negative sigma is that percentage

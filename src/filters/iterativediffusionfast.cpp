@@ -33,12 +33,10 @@
 #include <memory>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "filters/buffers.h"
 #include "filters/derichesmoothing.h"
+#include "filters/hugepages.h"
 #include "filters/iterativediffusion.h"
 #include "filters/iterativekernels.h"
 
@@ -293,20 +291,6 @@ class FastDiffusionEngine : public DiffusionEngine {
 };
 
 }  // namespace
-
-void AdviseHugePages(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (data != nullptr && last > first)
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 FloatPlane AllocateWorkingPlanes(std::size_t count) {
   FloatPlane planes = AllocatePlane(count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "filters/hugepages.h"
 #include "filters/iterativediffusion.h"
 
 namespace {

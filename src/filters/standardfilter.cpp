@@ -7,7 +7,7 @@
 
 #include "filters/colorspace.h"
 #include "filters/fastplanefilter.h"
-#include "filters/planecache.h"
+#include "filters/planeset.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
 
@@ -97,24 +97,19 @@ class RowsToRgb : public FinishedRowSink {
 // The fast path: the three planes share three working planes (Cr and Cb use
 // two), each engine leaves its result in its own plane, and the last one
 // hands its rows straight to the conversion back to RGB. Six planes and the
-// result at the peak; the six planes stay cached after a run on a large
-// image.
+// result at the peak.
 RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
                     ProgressReporter* reporter, const FilterSettings& settings) {
   const std::size_t count = PixelCount(width, height);
-  // Y, Cr, Cb and the three working planes; kept for the next run of this
-  // size when the image is large (planecache.h).
-  struct SetGuard {
-    std::unique_ptr<PlaneSet> set;
-    ~SetGuard() { RecyclePlaneSet(std::move(set)); }
-  } planeSet{AcquirePlaneSet(count)};
+  // Y, Cr, Cb and the three working planes.
+  const std::unique_ptr<PlaneSet> planeSet = PlaneSet::Allocate(count);
   RgbBuffer result = AllocateLargeRgb(width, height);
-  if (!planeSet.set || !result) return nullptr;
-  float* const y = planeSet.set->plane(0);
-  float* const cr = planeSet.set->plane(1);
-  float* const cb = planeSet.set->plane(2);
-  float* const working[FastPlaneFilter::kWorkPlanes] = {
-      planeSet.set->plane(3), planeSet.set->plane(4), planeSet.set->plane(5)};
+  if (!planeSet || !result) return nullptr;
+  float* const y = planeSet->plane(0);
+  float* const cr = planeSet->plane(1);
+  float* const cb = planeSet->plane(2);
+  float* const working[FastPlaneFilter::kWorkPlanes] = {planeSet->plane(3), planeSet->plane(4),
+                                                        planeSet->plane(5)};
 
   const long rows = static_cast<long>(height);
   const std::size_t w = width;

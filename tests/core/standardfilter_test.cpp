@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "filters/colorspace.h"
 #include "filters/gpupath.h"
-#include "filters/planecache.h"
+#include "filters/hugepages.h"
+#include "filters/planeset.h"
 #include "filters/progress.h"
 #include "filters/standardfilter.h"
 #include "support/testsupport.h"
@@ -324,44 +327,29 @@ bool Same(const RgbBuffer& a, const RgbBuffer& b, const RgbImage& image) {
   return a && b && std::equal(a.get(), a.get() + image.pixels.size(), b.get());
 }
 
-TEST(StandardFilterMemory, PlanesKeptFromAnEarlierRunChangeNoResult) {
-  // Large enough that the working planes stay cached between runs.
-  const unsigned width = 1024, height = 1024;
-  ASSERT_GE(std::size_t(width) * height, kCachedPlanePixels);
-  const RgbImage first = RandomImage(width, height, 21);
-  const RgbImage second = RandomImage(width, height, 22);
-  const RgbImage other = RandomImage(width + 40, height, 23);
-
-  ReleaseCachedPlanes();
-  const RgbBuffer secondFresh = Filtered(second, Simple(40, 70));
-  ReleaseCachedPlanes();
-  const RgbBuffer otherFresh = Filtered(other, Simple(15, 80));
-
-  ReleaseCachedPlanes();
-  ASSERT_TRUE(Filtered(first, Simple(90, 100)));
-  EXPECT_TRUE(Same(Filtered(second, Simple(40, 70)), secondFresh, second));  // same size
-  EXPECT_TRUE(Same(Filtered(other, Simple(15, 80)), otherFresh, other));     // other size
-  EXPECT_TRUE(Same(Filtered(second, Simple(40, 70)), secondFresh, second));  // and back
-  ReleaseCachedPlanes();
+TEST(StandardFilterMemory, WorkingPlanesStartOnHugePagesAndNeverOverlap) {
+  for (std::size_t count : {std::size_t(1), std::size_t(3) << 19, (std::size_t(3) << 19) + 1}) {
+    const std::unique_ptr<PlaneSet> set = PlaneSet::Allocate(count);
+    ASSERT_TRUE(set) << count;
+    for (int i = 0; i < PlaneSet::kPlanes; ++i) {
+      const auto at = reinterpret_cast<std::uintptr_t>(set->plane(i));
+      EXPECT_EQ(at % kHugePageBytes, 0u) << count << " plane " << i;
+      if (i > 0) {
+        EXPECT_GE(at - reinterpret_cast<std::uintptr_t>(set->plane(i - 1)), count * sizeof(float));
+      }
+    }
+    // Every byte of every plane can be written.
+    for (int i = 0; i < PlaneSet::kPlanes; ++i) std::fill(set->plane(i), set->plane(i) + count, float(i));
+    for (int i = 0; i < PlaneSet::kPlanes; ++i) EXPECT_EQ(set->plane(i)[count - 1], float(i));
+  }
+  // A size whose bytes cannot be counted gives no set rather than a short one.
+  EXPECT_FALSE(PlaneSet::Allocate(std::numeric_limits<std::size_t>::max() / 8));
 }
 
-TEST(StandardFilterMemory, OnlyLargeImagesLeaveTheirPlanesCachedUntilReleased) {
-  ReleaseCachedPlanes();
-  ASSERT_TRUE(Filtered(RandomImage(1000, 1000, 41), Simple(15, 80)));  // just under the size
-  EXPECT_EQ(CachedPlaneFloats(), 0u);
-  ASSERT_TRUE(Filtered(RandomImage(1024, 1024, 42), Simple(15, 80)));
-  EXPECT_EQ(CachedPlaneFloats(), std::size_t(1024) * 1024);
-  ASSERT_TRUE(Filtered(RandomImage(1064, 1024, 43), Simple(15, 80)));  // another size replaces it
-  EXPECT_EQ(CachedPlaneFloats(), std::size_t(1064) * 1024);
-  ReleaseCachedPlanes();
-  EXPECT_EQ(CachedPlaneFloats(), 0u);
-}
-
-TEST(StandardFilterMemory, ConcurrentRunsShareTheCacheSafely) {
+TEST(StandardFilterMemory, ConcurrentRunsDoNotDisturbEachOther) {
   // The preview and a worker may filter at the same time.
   const RgbImage a = RandomImage(1024, 1024, 31);
   const RgbImage b = RandomImage(1024, 1024, 32);
-  ReleaseCachedPlanes();
   const RgbBuffer expectedA = Filtered(a, Simple(15, 80));
   const RgbBuffer expectedB = Filtered(b, Simple(30, 60));
   for (int round = 0; round < 3; ++round) {
@@ -372,7 +360,6 @@ TEST(StandardFilterMemory, ConcurrentRunsShareTheCacheSafely) {
     EXPECT_TRUE(Same(gotA, expectedA, a)) << round;
     EXPECT_TRUE(Same(gotB, expectedB, b)) << round;
   }
-  ReleaseCachedPlanes();
 }
 
 TEST(StandardFilterImage, RemovesGaussianNoiseFromAPhotograph) {

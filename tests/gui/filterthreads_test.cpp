@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "filters/filterjobs.h"
-#include "filters/planecache.h"
 #include "filters/ui/workerruns.h"
 #include "support/guitestsupport.h"
 #include "support/recordinglink.h"
@@ -22,8 +21,7 @@ constexpr std::uint8_t kGuard = 0xA5;
 
 RgbImage NoisyCrop(unsigned width = 96, unsigned height = 64) {
   static const RgbImage flower = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
-  const unsigned left = std::min(900u, flower.width - width), top = std::min(600u, flower.height - height);
-  return testsupport::AddGaussianNoise(testsupport::Crop(flower, left, top, width, height), 12.0, 3);
+  return testsupport::AddGaussianNoise(testsupport::Crop(flower, 900, 600, width, height), 12.0, 3);
 }
 
 // A destination buffer with guard bytes after its width*height*3 bytes.
@@ -113,17 +111,6 @@ TEST(FilterImageWithProgress, EachFilterDeliversItsAdjustedResultAndNoByteMore) 
     EXPECT_EQ(link.reports().back(), 100);
     EXPECT_TRUE(frame->IsEnabled());
   }
-}
-
-TEST(FilterImageWithProgress, AnIdleWindowHoldsNoWorkingPlanesOfALargeImage) {
-  guitest::ShownFrame frame;
-  const RgbImage image = NoisyCrop(1024, 1024);  // large enough for the plane cache
-  Destination destination(image);
-  RecordingLink link;
-  const FilterImageRun run =
-      FilterImageWithProgress(frame.get(), JobFor(image, destination, AdjustedSettings(FilterType::Standard)), link);
-  EXPECT_TRUE(run.succeeded);
-  EXPECT_EQ(CachedPlaneFloats(), 0u);
 }
 
 TEST(FilterImageWithProgress, CancelClickedOnTheDialogStopsTheStandardFilterBetweenLevels) {
@@ -263,18 +250,4 @@ TEST(FilterAllImagesWithProgress, WritesCopiesAndTellsHowManyFilesFailed) {
   EXPECT_EQ(reports.back(), 100);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
   EXPECT_TRUE(frame->IsEnabled());
-}
-
-TEST(FilterAllImagesWithProgress, ReleasesTheWorkingPlanesWhenTheBatchEnds) {
-  guitest::ShownFrame frame;
-  testsupport::TempDir dir;
-  wxArrayString paths;
-  paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "a.png", 1024, 1024, 90, 120, 30)));
-  paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "b.png", 1024, 1024, 30, 120, 90)));
-  FilterSettings settings;
-  settings.filterType = FilterType::Standard;
-  RecordingLink link;
-  const FilterAllImagesRun run = FilterAllImagesWithProgress(frame.get(), paths, settings, link);
-  EXPECT_EQ(run.summary.written.size(), 2u);
-  EXPECT_EQ(CachedPlaneFloats(), 0u);
 }

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "filters/planecache.h"
 #include "filters/progress.h"
 #include "imagefiles/ui/imagecellrenderer.h"
 #include "imagefiles/ui/openfilesthread.h"
@@ -84,8 +83,6 @@ FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& jo
       break;
   }
   const WorkerRun run = RunWorker(*worker, link, Setup(frame, _("Please wait, procressing the image"), 100));
-  // The working planes serve the runs of one batch, not an idle window.
-  ReleaseCachedPlanes();
   result.started = run.started;
   result.cancelled = run.cancelled;
   result.succeeded = run.started && worker->Succeeded();
@@ -105,7 +102,6 @@ FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayStr
   FilterAllFilesThread worker(link, paths, settings);
   // Shown without translation, as the main window has always shown it.
   const WorkerRun run = RunWorker(worker, link, Setup(frame, "Please wait, processing images", 100));
-  ReleaseCachedPlanes();
   result.started = run.started;
   if (!run.started) return result;
   result.summary = worker.Summary();
