@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/terminalprogress.h"
@@ -16,6 +17,7 @@
 #include "filters/stackfilter.h"
 #include "filters/standardfilter.h"
 #include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +79,14 @@ std::unique_ptr<ImageData> LoadInput(const std::string& path) {
     return nullptr;
   }
   if (holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) {
-    Fail("cannot read " + path + ": not an image file in a format that can be read");
+    const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
+    if (size && !ImageSizeIsWithinLimits(*size)) {
+      Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
+           std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
+           " megapixels and " + std::to_string(kMaxImageSide) + " pixels a side)");
+    } else {
+      Fail("cannot read " + path + ": not an image file in a format that can be read");
+    }
     return nullptr;
   }
   return holder;

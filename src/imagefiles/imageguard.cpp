@@ -112,6 +112,11 @@ std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path) {
   return HeaderSize(path, FormatOf(path));
 }
 
+bool ImageSizeIsWithinLimits(const ImageHeaderSize& size) {
+  return size.width <= kMaxImageSide && size.height <= kMaxImageSide &&
+         static_cast<std::uint64_t>(size.width) * size.height <= kMaxImagePixels;
+}
+
 bool ImageFileIsAcceptable(const char* path) {
   if (path == nullptr) return true;
   const FREE_IMAGE_FORMAT format = FormatOf(path);
@@ -119,9 +124,7 @@ bool ImageFileIsAcceptable(const char* path) {
   if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
   if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return false;
   const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
-  if (!size) return true;
-  return size->width <= kMaxImageSide && size->height <= kMaxImageSide &&
-         static_cast<std::uint64_t>(size->width) * size->height <= kMaxImagePixels;
+  return !size || ImageSizeIsWithinLimits(*size);
 }
 
 bool ToolkitMayReadFile(const char* path) {

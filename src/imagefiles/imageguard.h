@@ -31,6 +31,9 @@ struct ImageHeaderSize {
 // format is unknown or its header cannot be read without decoding pixels.
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 
+// Whether a claimed size stays within kMaxImagePixels and kMaxImageSide.
+bool ImageSizeIsWithinLimits(const ImageHeaderSize& size);
+
 // False when the file's header claims more than kMaxImagePixels pixels or a
 // side longer than kMaxImageSide, or when its structure fails a check of its
 // format. True otherwise, including when the header cannot be read: the

@@ -178,13 +178,13 @@ const BadFile kBadFiles[] = {
      Outcome::kError, kUnreadable, nullptr},
     {"DecompressionBomb", "bomb.png",
      [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(100000, 100000)); }, Outcome::kError,
-     kUnreadable, nullptr},
+     "the image is too large (100000x100000 pixels; at most 250 megapixels and 1048576 pixels a side)", nullptr},
     // 400 megapixels, 1.2 GB as 24-bit: an allocation that succeeds on an
     // ordinary machine, unlike the 30 GB above, and so has to be refused
     // before any decoder makes it.
     {"LargeButAllocatableClaim", "large.png",
      [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(20000, 20000)); }, Outcome::kError,
-     kUnreadable, nullptr},
+     "the image is too large (20000x20000 pixels; at most 250 megapixels and 1048576 pixels a side)", nullptr},
     {"Tiff16Bit", "deep.tif", Write16BitTiff, Outcome::kExactImage, nullptr, Level},
     {"GreyscalePng", "grey.png", WriteGreyPng, Outcome::kExactImage, nullptr,
      [](unsigned x, unsigned y, unsigned) { return Level(x, y, 1); }},
