@@ -61,15 +61,24 @@ class ScopedWorkingDirectory {
 // One OpenCL filter per test process with PoCL's first device selected and
 // the kernels built; null (with a test failure) when that is not possible.
 inline OpenCLFilter* ReadyPoclFilter() {
+  static std::string failure;
   static OpenCLFilter* ready = [] {
     EnsurePoclCacheDir();
     ScopedWorkingDirectory directory;
     static OpenCLFilter filter;
-    const bool done = filter.Initialize() && !filter.EnumerateDevices().empty() &&
-                      filter.SelectDevice(0) && filter.BuildKernels();
-    return done ? &filter : nullptr;
+    const bool initialized = filter.Initialize();
+    const bool listed = initialized && !filter.EnumerateDevices().empty();
+    const bool selected = listed && filter.SelectDevice(0);
+    const bool built = selected && filter.BuildKernels();
+    if (built) return &filter;
+    failure = !initialized ? "no OpenCL runtime"
+              : !listed    ? "no device"
+              : !selected  ? "the device could not be selected"
+                           : "the kernels could not be built";
+    for (const std::string& line : directory.LogLines()) failure += "\n  log: " + line;
+    return static_cast<OpenCLFilter*>(nullptr);
   }();
-  EXPECT_NE(ready, nullptr) << "PoCL could not prepare its device";
+  EXPECT_NE(ready, nullptr) << "PoCL could not prepare its device: " << failure;
   return ready;
 }
 
