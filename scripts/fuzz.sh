@@ -12,6 +12,7 @@
 # fails when any target found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 seconds=${1:-60}
 build_dir=${QUENLOR_FUZZ_BUILD_DIR:-build-fuzz}
 suppressions=$PWD/tests/sanitizers

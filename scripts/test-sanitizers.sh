@@ -11,6 +11,7 @@
 # are suppressed in tests/sanitizers/, one reason per entry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 build_dir=${QUENLOR_ASAN_BUILD_DIR:-build-asan}
 suppressions=$PWD/tests/sanitizers
 
