@@ -33,7 +33,6 @@
 #include <memory>
 #include <new>
 
-
 #include "filters/buffers.h"
 #include "filters/derichesmoothing.h"
 #include "filters/hugepages.h"

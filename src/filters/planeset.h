@@ -12,15 +12,13 @@ class PlaneSet {
   // out. The planes' contents are undefined.
   static std::unique_ptr<PlaneSet> Allocate(std::size_t count);
 
-  std::size_t count() const { return count_; }
   float* plane(int index) const { return reinterpret_cast<float*>(block_.get() + index * stride_); }
 
  private:
   struct FreeBlock {
     void operator()(unsigned char* block) const;
   };
-  PlaneSet(std::size_t count, std::size_t stride) : count_(count), stride_(stride) {}
-  std::size_t count_;
+  explicit PlaneSet(std::size_t stride) : stride_(stride) {}
   std::size_t stride_;  // bytes from one plane to the next
   // One block for all planes, each starting on a huge-page boundary, so that
   // no plane begins or ends in small pages. Fresh memory has to be cleared
