@@ -1,7 +1,6 @@
 #include "filters/ui/filterthreads.h"
 
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -69,20 +68,6 @@ FilterSettings AdjustedSettings(FilterType type) {
   return settings;
 }
 
-// Clicks the Cancel button of the progress dialog on screen (GUI thread).
-void ClickCancel() {
-  wxGenericProgressDialog* dialog = guitest::FindProgressDialog();
-  ASSERT_NE(dialog, nullptr);
-  wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
-  ASSERT_NE(cancel, nullptr);
-  ASSERT_TRUE(guitest::YieldUntil([cancel] { return cancel->IsShownOnScreen(); }));
-  wxUIActionSimulator simulator;
-  const wxRect rect = cancel->GetScreenRect();
-  simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-  wxTheApp->Yield(true);
-  simulator.MouseClick();
-}
-
 std::string WriteUniformPng(const testsupport::TempDir& dir, const std::string& name, int width, int height,
                             unsigned char r, unsigned char g, unsigned char b) {
   wxImage image(width, height, false);
@@ -122,7 +107,7 @@ TEST(FilterImageWithProgress, CancelClickedOnTheDialogStopsTheStandardFilterBetw
     if (call != 1) return;
     // Before its first level the filter waits until the click on the real
     // dialog has come back as an abort request.
-    self.HandOvers().PostAndWait(ClickCancel);
+    self.HandOvers().PostAndWait(guitest::ClickProgressDialogCancel);
     abortArrived = guitest::WaitOnWorker([&self] { return self.IsAborted(); });
   });
   const FilterImageRun run =

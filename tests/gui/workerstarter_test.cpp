@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <atomic>
 #include <memory>
@@ -114,18 +113,7 @@ TEST(RunWorker, CancelClickedInTheDialogReachesTheWorkerAsAbort) {
   bool clickHandedOver = false;
   FunctionThread worker([&] {
     link.Report(10);
-    clickHandedOver = link.HandOvers().PostAndWait([] {
-      wxGenericProgressDialog* dialog = guitest::FindProgressDialog();
-      ASSERT_NE(dialog, nullptr);
-      wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
-      ASSERT_NE(cancel, nullptr);
-      ASSERT_TRUE(guitest::YieldUntil([cancel] { return cancel->IsShownOnScreen(); }));
-      wxUIActionSimulator simulator;
-      const wxRect rect = cancel->GetScreenRect();
-      simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-      wxTheApp->Yield(true);
-      simulator.MouseClick();
-    });
+    clickHandedOver = link.HandOvers().PostAndWait(guitest::ClickProgressDialogCancel);
     sawAbort = WaitOnWorker([&] { return link.IsAborted(); });
   });
   const WorkerRun run = RunWorker(worker, link, SetupFor(frame.get()));

@@ -10,6 +10,7 @@
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -118,6 +119,21 @@ bool WaitOnWorker(Done done, std::chrono::seconds deadline = std::chrono::second
     wxMilliSleep(2);
   }
   return true;
+}
+
+// Clicks the Cancel button of the progress dialog on screen, as a user
+// would (GUI thread).
+inline void ClickProgressDialogCancel() {
+  wxGenericProgressDialog* dialog = FindProgressDialog();
+  ASSERT_NE(dialog, nullptr);
+  wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_TRUE(YieldUntil([cancel] { return cancel->IsShownOnScreen(); }));
+  wxUIActionSimulator simulator;
+  const wxRect rect = cancel->GetScreenRect();
+  simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+  wxTheApp->Yield(true);
+  simulator.MouseClick();
 }
 
 }  // namespace guitest
