@@ -66,30 +66,26 @@ wxThread::ExitCode FilterWorkerThread::Entry() {
   return nullptr;
 }
 
-FilterThread::FilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination, int width,
-                           int height, const FilterSettings& settings)
+ImageFilterThread::ImageFilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination,
+                                     int width, int height, const FilterSettings& settings)
     : FilterWorkerThread(link),
+      settings_(settings),
       source_(source),
       destination_(destination),
       width_(width),
-      height_(height),
-      settings_(settings) {}
+      height_(height) {}
 
-bool FilterThread::Work() {
+bool ImageFilterThread::FilterIntoDestination(FilterType type, IterativePreviewSink* preview) {
   ProgressReporter reporter(&link_);
-  return FilterInto(FilterType::Standard, source_, destination_, width_, height_, settings_, &reporter);
+  return FilterInto(type, source_, destination_, width_, height_, settings_, &reporter, preview);
 }
+
+bool FilterThread::Work() { return FilterIntoDestination(FilterType::Standard); }
 
 IterativeFilterThread::IterativeFilterThread(WorkerLink& link, IntermediateImageViewer viewer,
                                              const std::uint8_t* source, std::uint8_t* destination, int width,
                                              int height, const FilterSettings& settings)
-    : FilterWorkerThread(link),
-      viewer_(std::move(viewer)),
-      source_(source),
-      destination_(destination),
-      width_(width),
-      height_(height),
-      settings_(settings) {}
+    : ImageFilterThread(link, source, destination, width, height, settings), viewer_(std::move(viewer)) {}
 
 void IterativeFilterThread::SetParameters(std::uint32_t iterations, float smoothing) {
   settings_.iterativeMaxIterations = iterations;
@@ -97,25 +93,11 @@ void IterativeFilterThread::SetParameters(std::uint32_t iterations, float smooth
 }
 
 bool IterativeFilterThread::Work() {
-  ProgressReporter reporter(&link_);
   HandOverPreviewSink preview(link_.HandOvers(), viewer_);
-  return FilterInto(FilterType::Iterative, source_, destination_, width_, height_, settings_, &reporter,
-                    viewer_ ? &preview : nullptr);
+  return FilterIntoDestination(FilterType::Iterative, viewer_ ? &preview : nullptr);
 }
 
-NLMeansFilterThread::NLMeansFilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination,
-                                         int width, int height, const FilterSettings& settings)
-    : FilterWorkerThread(link),
-      source_(source),
-      destination_(destination),
-      width_(width),
-      height_(height),
-      settings_(settings) {}
-
-bool NLMeansFilterThread::Work() {
-  ProgressReporter reporter(&link_);
-  return FilterInto(FilterType::NLMeans, source_, destination_, width_, height_, settings_, &reporter);
-}
+bool NLMeansFilterThread::Work() { return FilterIntoDestination(FilterType::NLMeans); }
 
 void ShowStackSizeMismatchMessage() {
   wxMessageBox(_("All images must be of the same dimentions!"), _("Error"), wxOK | wxICON_ERROR);

@@ -24,6 +24,8 @@
 #include "filters/handover.h"
 #include "filters/stackfilter.h"
 
+class IterativePreviewSink;
+
 // Common shell: runs Work(), records its answer, and ends by reporting 100.
 class FilterWorkerThread : public wxThread {
  public:
@@ -41,24 +43,37 @@ class FilterWorkerThread : public wxThread {
   bool succeeded_ = false;
 };
 
-// The Standard Filter and the colour adjustments (sharpening once). The
-// result goes into destination (width*height*3 bytes, owned by the caller);
-// when the filter gives none (cancelled, failed GPU run, out of memory) the
-// destination is set to zero bytes and Succeeded() is false.
-class FilterThread : public FilterWorkerThread {
+// Common shell of the workers that filter one image in memory: source and
+// destination are width*height*3 bytes owned by the caller; settings is the
+// copy the worker filters with.
+class ImageFilterThread : public FilterWorkerThread {
  public:
-  FilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination, int width, int height,
-               const FilterSettings& settings);
+  ImageFilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination, int width,
+                    int height, const FilterSettings& settings);
 
  protected:
-  bool Work() override;
+  // Runs the filter of type and its colour adjustments with progress through
+  // the link, and delivers the result, or zeros, into the destination.
+  bool FilterIntoDestination(FilterType type, IterativePreviewSink* preview = nullptr);
+  FilterSettings settings_;
 
  private:
   const std::uint8_t* source_;
   std::uint8_t* destination_;
   int width_;
   int height_;
-  FilterSettings settings_;
+};
+
+// The Standard Filter and the colour adjustments (sharpening once). The
+// result goes into destination (width*height*3 bytes, owned by the caller);
+// when the filter gives none (cancelled, failed GPU run, out of memory) the
+// destination is set to zero bytes and Succeeded() is false.
+class FilterThread : public ImageFilterThread {
+ public:
+  using ImageFilterThread::ImageFilterThread;
+
+ protected:
+  bool Work() override;
 };
 
 // Shows an intermediate image; called on the GUI thread, the image lives
@@ -69,7 +84,7 @@ using IntermediateImageViewer = std::function<void(const wxImage& image)>;
 // last). Every intermediate image is shown through viewer on the GUI thread
 // before the filter goes on, so none can appear after the result. A cancel
 // keeps the image reached so far, which is adjusted and delivered.
-class IterativeFilterThread : public FilterWorkerThread {
+class IterativeFilterThread : public ImageFilterThread {
  public:
   // viewer may be empty: no intermediate images.
   IterativeFilterThread(WorkerLink& link, IntermediateImageViewer viewer, const std::uint8_t* source,
@@ -83,29 +98,16 @@ class IterativeFilterThread : public FilterWorkerThread {
 
  private:
   IntermediateImageViewer viewer_;
-  const std::uint8_t* source_;
-  std::uint8_t* destination_;
-  int width_;
-  int height_;
-  FilterSettings settings_;
 };
 
 // The Vellic Averaging Filter and the colour adjustments (sharpening first
 // and last). It cannot be cancelled.
-class NLMeansFilterThread : public FilterWorkerThread {
+class NLMeansFilterThread : public ImageFilterThread {
  public:
-  NLMeansFilterThread(WorkerLink& link, const std::uint8_t* source, std::uint8_t* destination, int width,
-                      int height, const FilterSettings& settings);
+  using ImageFilterThread::ImageFilterThread;
 
  protected:
   bool Work() override;
-
- private:
-  const std::uint8_t* source_;
-  std::uint8_t* destination_;
-  int width_;
-  int height_;
-  FilterSettings settings_;
 };
 
 // The Stack Filter: the mean of the image files at paths, written into
