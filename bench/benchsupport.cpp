@@ -104,4 +104,11 @@ void SaveNoisyPhoto(unsigned width, unsigned height, const std::vector<std::stri
   }
 }
 
+FilterSettings TypicalSettings() {
+  FilterSettings settings;
+  settings.SetAllNoiseLevels(15);
+  settings.SetAllReductionAmounts(80);
+  return settings;
+}
+
 }  // namespace benchsupport

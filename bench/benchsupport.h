@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "filters/filtersettings.h"
+
 namespace benchsupport {
 
 struct RgbImage {
@@ -22,6 +24,10 @@ const RgbImage& NoisyPhoto(unsigned width, unsigned height);
 // 12 megapixels (4240x2832) and 24 megapixels (6000x4000).
 constexpr unsigned kWidth12MP = 4240, kHeight12MP = 2832;
 constexpr unsigned kWidth24MP = 6000, kHeight24MP = 4000;
+
+// The Standard Filter's settings the benchmarks compare at: noise 15 and
+// reduction 80 on every band and channel.
+FilterSettings TypicalSettings();
 
 // Path of the package-installed test photograph.
 std::string FlowerPhotoPath();

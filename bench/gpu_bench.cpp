@@ -24,13 +24,6 @@
 
 namespace {
 
-FilterSettings TypicalSettings() {
-  FilterSettings settings;
-  settings.SetAllNoiseLevels(15);
-  settings.SetAllReductionAmounts(80);
-  return settings;
-}
-
 // PoCL keeps its compiled kernels under POCL_CACHE_DIR, or under $HOME.
 void EnsurePoclCacheDir() {
   if (std::getenv("POCL_CACHE_DIR") != nullptr) return;
@@ -56,7 +49,7 @@ OpenCLFilter* PreparedFilter() {
 
 void BM_StandardFilterGpuPocl(benchmark::State& state) {
   const auto& image = benchsupport::NoisyPhoto(benchsupport::kWidth12MP, benchsupport::kHeight12MP);
-  const FilterSettings settings = TypicalSettings();
+  const FilterSettings settings = benchsupport::TypicalSettings();
   OpenCLFilter* filter = PreparedFilter();
   if (filter == nullptr) {
     state.SkipWithError("PoCL could not prepare its device");

@@ -25,13 +25,6 @@
 
 namespace {
 
-FilterSettings TypicalSettings() {
-  FilterSettings settings;
-  settings.SetAllNoiseLevels(15);
-  settings.SetAllReductionAmounts(80);
-  return settings;
-}
-
 // Resident memory of the process in kB: "VmRSS" now, "VmHWM" its peak.
 long StatusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -108,12 +101,12 @@ void RunFilter(benchmark::State& state, unsigned width, unsigned height, Filter 
 
 RgbBuffer Fast(const benchsupport::RgbImage& image) {
   return StandardFilter::Apply(image.data(), image.width, image.height, true, nullptr,
-                               TypicalSettings());
+                               benchsupport::TypicalSettings());
 }
 
 RgbBuffer Reference(const benchsupport::RgbImage& image) {
   return StandardFilter::ApplyWithReferenceEngine(image.data(), image.width, image.height,
-                                                  nullptr, TypicalSettings());
+                                                  nullptr, benchsupport::TypicalSettings());
 }
 
 void BM_StandardFilterFast12MP(benchmark::State& state) {
