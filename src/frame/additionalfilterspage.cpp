@@ -40,10 +40,6 @@ wxCheckBox* Switch(wxWindow* parent, long id, const char* name, const wxString& 
   return box;
 }
 
-wxStaticText* PercentageLabel(wxWindow* parent, long id, const char* name, wxPoint position) {
-  return new wxStaticText(parent, id, wxEmptyString, position, wxDefaultSize, 0, name);
-}
-
 }  // namespace
 
 void QuenlorFrame::BuildAdditionalFiltersPage() {

@@ -46,10 +46,6 @@ wxStaticText* BandCaption(wxWindow* parent, long id, const char* name, const wxS
   return text;
 }
 
-wxStaticText* PercentageLabel(wxWindow* parent, long id, const char* name, wxPoint position) {
-  return new wxStaticText(parent, id, wxEmptyString, position, wxDefaultSize, 0, name);
-}
-
 }  // namespace
 
 void QuenlorFrame::BuildFilterSettingsPage() {

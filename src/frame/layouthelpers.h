@@ -39,3 +39,8 @@ inline void GrowSliderToBestHeight(wxWindow* slider) {
 
 // The text of a percentage label beside a slider: "45 %". Not translated.
 inline wxString PercentText(int value) { return wxString::Format("%d %%", value); }
+
+// The empty label beside a slider that shows its value as PercentText.
+inline wxStaticText* PercentageLabel(wxWindow* parent, long id, const char* name, wxPoint position) {
+  return new wxStaticText(parent, id, wxEmptyString, position, wxDefaultSize, 0, name);
+}
