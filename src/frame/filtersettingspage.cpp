@@ -46,7 +46,116 @@ wxStaticText* BandCaption(wxWindow* parent, long id, const char* name, const wxS
   return text;
 }
 
+// One line of a band: caption, slider and percentage label, the slider at
+// sliderX and top, the caption and the label centred on it.
+int PlaceBandRow(wxWindow* caption, wxSlider* slider, wxWindow* percentage, int sliderX, int top) {
+  slider->Move(sliderX, top);
+  const int middle = top + slider->GetSize().GetHeight() / 2;
+  PlaceOnLine(caption, caption->GetPosition().x, middle);
+  PlaceOnLine(percentage, slider->GetRect().GetRight() + 1 + kLabelGap, middle);
+  return BottomOf({caption, slider, percentage});
+}
+
+// A mode's radio button sits on the top edge of its group box, where a
+// box's own title would be; the box starts at the button's middle.
+int PlaceModeTitle(wxStaticBox* box, wxWindow* radio, int top) {
+  radio->Move(radio->GetPosition().x, top);
+  const wxRect rect = box->GetRect();
+  box->SetSize(rect.GetX(), top + radio->GetSize().GetHeight() / 2, rect.GetWidth(),
+               rect.GetHeight());
+  return BottomOf({radio});
+}
+
 }  // namespace
+
+// The page's controls were designed for smaller native widgets than GTK's:
+// a GTK slider is 34 pixels high where the design gives it 24. They keep the
+// designed order and columns and are stacked by their measured sizes, the
+// group boxes grow to hold them, and the page scrolls over the result.
+void QuenlorFrame::LayOutFilterSettingsPage() {
+  PlaceRightOf(PreviewCheckBox, SaveSettingsButton, kLabelGap);
+  PlaceRightOf(SaveSettingsButton, LoadSettingsButton, kRowGap);
+  const int top = PreviewCheckBox->GetPosition().y;
+  int lineHeight = 0;
+  for (wxWindow* window : std::initializer_list<wxWindow*>{PreviewCheckBox, SaveSettingsButton,
+                                                           LoadSettingsButton}) {
+    lineHeight = std::max(lineHeight, window->GetSize().GetHeight());
+  }
+  for (wxWindow* window : std::initializer_list<wxWindow*>{PreviewCheckBox, SaveSettingsButton,
+                                                           LoadSettingsButton}) {
+    PlaceOnLine(window, window->GetPosition().x, top + lineHeight / 2);
+  }
+  const int percentWidth = PercentTextWidth(NoiseLevelPercentageStaticText, 100);
+
+  int y = PlaceModeTitle(SimpleModeStaticBox, SimpleModeRadioButton,
+                         std::max(BottomOf({PreviewCheckBox, SaveSettingsButton, LoadSettingsButton}) +
+                                      kGroupGap,
+                                  SimpleModeRadioButton->GetPosition().y));
+  const std::pair<wxStaticText*, std::pair<wxSlider*, wxStaticText*>> simpleRows[] = {
+      {NoiseReductionAmountStaticText,
+       {NoiseReductionAmountSlider, NoiseReductionAmountPercentageStaticText}},
+      {NoiseLevelStaticText, {NoiseLevelSlider, NoiseLevelPercentageStaticText}}};
+  for (const auto& [caption, row] : simpleRows) {
+    caption->Move(caption->GetPosition().x, y + kRowGap);
+    y = BottomOf({caption});
+    row.first->Move(row.first->GetPosition().x, y);
+    PlaceOnLine(row.second, row.first->GetRect().GetRight() + 1 + kLabelGap,
+                y + row.first->GetSize().GetHeight() / 2);
+    y = BottomOf({row.first, row.second});
+  }
+  GrowBoxTo(SimpleModeStaticBox, RightOf({NoiseReductionAmountSlider}) + kLabelGap + percentWidth,
+            y, kBoxMargin);
+
+  y = PlaceModeTitle(AdvancedModeStaticBox, AdvancedModeRadioButton,
+                     BottomOf({SimpleModeStaticBox}) + kGroupGap);
+  wxStaticText* const captions[] = {
+      HighReductionAmountStaticText, MidReductionAmountStaticText, LowReductionAmountStaticText,
+      YReductionAmountStaticText,    CrReductionAmountStaticText,  CbReductionAmountStaticText,
+      HighNoiseLevelStaticText,      MidNoiseLevelStaticText,      LowNoiseLevelStaticText,
+      YNoiseLevelStaticText,         CrNoiseLevelStaticText,       CbNoiseLevelStaticText};
+  wxSlider* const sliders[] = {HighReductionAmountSlider, MidReductionAmountSlider,
+                               LowReductionAmountSlider,  YReductionAmountSlider,
+                               CrReductionAmountSlider,   CbReductionAmountSlider,
+                               HighNoiseLevelSlider,      MidNoiseLevelSlider,
+                               LowNoiseLevelSlider,       YNoiseLevelSlider,
+                               CrNoiseLevelSlider,        CbNoiseLevelSlider};
+  wxStaticText* const percentages[] = {
+      HighReductionAmountPercentageStaticText, MidReductionAmountPercentageStaticText,
+      LowReductionAmountPercentageStaticText,  YReductionAmountPercentageStaticText,
+      CrReductionAmountPercentageStaticText,   CbReductionAmountPercentageStaticText,
+      HighNoiseLevelPercentageStaticText,      MidNoiseLevelPercentageStaticText,
+      LowNoiseLevelPercentageStaticText,       YNoiseLevelPercentageStaticText,
+      CrNoiseLevelPercentageStaticText,        CbNoiseLevelPercentageStaticText};
+  // The sliders start right of the widest band caption.
+  int sliderX = HighReductionAmountSlider->GetPosition().x;
+  for (wxStaticText* caption : captions) {
+    sliderX = std::max(sliderX, caption->GetRect().GetRight() + 1 + kLabelGap);
+  }
+  NoiseReductionAmountsStaticText->Move(NoiseReductionAmountsStaticText->GetPosition().x,
+                                        y + kRowGap);
+  y = BottomOf({NoiseReductionAmountsStaticText});
+  for (int row = 0; row < 6; ++row) {
+    y = PlaceBandRow(captions[row], sliders[row], percentages[row], sliderX, y);
+  }
+  StaticLine->Move(StaticLine->GetPosition().x, y + kRowGap);
+  NoiseLevelsStaticText->Move(NoiseLevelsStaticText->GetPosition().x,
+                              BottomOf({StaticLine}) + kRowGap);
+  y = BottomOf({NoiseLevelsStaticText});
+  for (int row = 6; row < 12; ++row) {
+    y = PlaceBandRow(captions[row], sliders[row], percentages[row], sliderX, y);
+  }
+  const int right =
+      std::max(RightOf({StaticLine}), sliders[0]->GetRect().GetRight() + 1 + kLabelGap + percentWidth);
+  GrowBoxTo(AdvancedModeStaticBox, right, y, kBoxMargin);
+
+  // The page holds every control with a margin, and is never smaller than
+  // designed.
+  const wxSize designed = FilterSettingsScrolledPanel->GetSize();
+  FilterSettingsScrolledPanel->SetSize(
+      wxSize(std::max(designed.GetWidth(), RightOf({SimpleModeStaticBox, AdvancedModeStaticBox}) +
+                                               kGroupGap),
+             std::max(designed.GetHeight(), BottomOf({AdvancedModeStaticBox}) + kGroupGap)));
+}
 
 void QuenlorFrame::BuildFilterSettingsPage() {
   FilterSettingsScrolledWindow =
@@ -76,7 +185,7 @@ void QuenlorFrame::BuildFilterSettingsPage() {
   SimpleModeRadioButton->SetToolTip(_("Enable simple mode"));
   GrowToBestSize(SimpleModeRadioButton);
   NoiseReductionAmountStaticText =
-      new wxStaticText(page, ID_STATICTEXT1, _("Noise reducion amount"), wxPoint(12, 100),
+      new wxStaticText(page, ID_STATICTEXT1, _("Noise reduction amount"), wxPoint(12, 100),
                        wxSize(224, 24), wxST_NO_AUTORESIZE, "ID_STATICTEXT1");
   NoiseReductionAmountStaticText->SetFont(boldFont);
   GrowToBestSize(NoiseReductionAmountStaticText);
@@ -207,6 +316,8 @@ void QuenlorFrame::BuildFilterSettingsPage() {
       wxPoint(184, 16), wxDefaultSize, 0, wxDefaultValidator, "ID_BITMAPBUTTON2");
   LoadSettingsButton->SetDefault();
   LoadSettingsButton->SetToolTip(_("Load settings"));
+
+  LayOutFilterSettingsPage();
 }
 
 void QuenlorFrame::SetUpFilterSettingsScrolling() {

@@ -1,11 +1,13 @@
 // Construction of the main window: the language, the window tree, the pages
 // "Images", "Controls", "Filter type" and "Meta Data", and the state the
 // window is in when the constructor returns.
+#include <algorithm>
 #include <initializer_list>
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -44,6 +46,22 @@ wxFont GuiFontWithWeight(wxFontWeight weight) {
   font.SetWeight(weight);
   font.SetUnderlined(false);
   return font;
+}
+
+// Tall enough for the menu, the tab strip, a page's first controls and the
+// status bar.
+constexpr int kMinimumClientHeight = 200;
+
+// A column never narrower than its label in the grid's label font, with the
+// few pixels that the label renderer leaves on either side.
+void WidenColumnsToTheirLabels(wxGrid* grid) {
+  const wxFont font = grid->GetLabelFont();
+  for (int col = 0; col < grid->GetNumberCols(); ++col) {
+    int width = 0;
+    int height = 0;
+    grid->GetTextExtent(grid->GetColLabelValue(col), &width, &height, nullptr, nullptr, &font);
+    grid->SetColSize(col, std::max(grid->GetColSize(col), width + 2 * kLabelGap));
+  }
 }
 
 // The language the settings file asks for; English when there is no file
@@ -119,8 +137,12 @@ void QuenlorFrame::BuildImageAreaAndNotebook() {
                            wxDefaultSize, wxHSCROLL | wxVSCROLL, "ID_IMAGESCROLLEDWINDOW");
   ImagePanel = new wxPanel(ImageScrolledWindow, ID_IMAGEPANEL, wxPoint(0, 0), wxDefaultSize,
                            wxTAB_TRAVERSAL, "ID_IMAGEPANEL");
-  // The notebook has no window name of its own.
-  Notebook = new wxAuiNotebook(SplitterWindow, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize, 0);
+  // The notebook has no window name of its own. Its six tabs are wider
+  // than the half of the window that it keeps once a photo is shown, the
+  // more so in Polish: the scroll buttons and the list of pages keep every
+  // page in reach at any window size.
+  Notebook = new wxAuiNotebook(SplitterWindow, ID_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
+                               wxAUI_NB_TOP | wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON);
 }
 
 void QuenlorFrame::BuildImagesPage() {
@@ -181,6 +203,16 @@ void QuenlorFrame::BuildControlsPage() {
       wxPoint(8, 232), wxSize(264, 24), 0, wxDefaultValidator, "ID_PREVIEWORIGINALIMAGECHECKBOX");
   PreviewOriginalImageCheckBox->SetValue(false);
   GrowToBestSize(PreviewOriginalImageCheckBox);
+
+  // Translated labels may be wider than designed: the second button keeps
+  // clear of the first, and each box holds what lies in it.
+  PlaceRightOf(FilterImageButton, FilterAllImagesButton, kLabelGap);
+  GrowBoxTo(ControlsStaticBox, RightOf({FilterImageButton, FilterAllImagesButton}),
+            BottomOf({FilterImageButton, FilterAllImagesButton}), kGroupGap);
+  GrowBoxTo(ZoomStaticBox,
+            ZoomPercentageStaticText->GetPosition().x +
+                PercentTextWidth(ZoomPercentageStaticText, ZoomSlider->GetMax()),
+            BottomOf({ZoomSlider}), kGroupGap);
 }
 
 void QuenlorFrame::BuildFilterTypePage() {
@@ -217,6 +249,11 @@ void QuenlorFrame::BuildFilterTypePage() {
   NLMeansFilterToggleButton->SetFont(boldFont);
   NLMeansFilterToggleButton->SetToolTip(
       _("This filter can perform best if an image is corrupted with only high frequency noise."));
+  for (wxWindow* button : std::initializer_list<wxWindow*>{
+           StandardFilterToggleButton, IterativeFilterToggleButton, StackFilterToggleButton,
+           NLMeansFilterToggleButton}) {
+    GrowToBestSize(button);
+  }
 }
 
 void QuenlorFrame::BuildMetaDataPage() {
@@ -234,6 +271,7 @@ void QuenlorFrame::BuildMetaDataPage() {
   MetaDataGrid->SetColLabelValue(3, _("model"));
   MetaDataGrid->SetDefaultCellFont(MetaDataGrid->GetFont());
   MetaDataGrid->SetDefaultCellTextColour(MetaDataGrid->GetForegroundColour());
+  WidenColumnsToTheirLabels(MetaDataGrid);
   // Expanding fills the page; a vertical alignment means nothing in a
   // vertical sizer (and the toolkit rejects it).
   sizer->Add(MetaDataGrid, 1, wxALL | wxEXPAND, 5);
@@ -252,6 +290,30 @@ void QuenlorFrame::AddNotebookPages() {
 
   SplitterWindow->SplitVertically(ImageScrolledWindow, Notebook, 0);
   SplitterWindow->SetSashPosition(50, true);
+  KeepEveryPageInReach();
+}
+
+// The notebook never gets narrower than its widest tab beside its scroll
+// and list buttons (the splitter honours a pane's minimum size when the
+// divider moves or the window shrinks), and the window never so narrow
+// that the notebook could not have that width.
+void QuenlorFrame::KeepEveryPageInReach() {
+  wxClientDC dc(Notebook);
+  int widestTab = 0;
+  for (size_t page = 0; page < Notebook->GetPageCount(); ++page) {
+    int extent = 0;
+    Notebook->GetArtProvider()->GetTabSize(dc, Notebook, Notebook->GetPageText(page),
+                                           wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN,
+                                           &extent);
+    widestTab = std::max(widestTab, extent);
+  }
+  // Left, right and the list of pages, each a small arrow with its margin.
+  const int buttons = 3 * 2 * kGroupGap;
+  const int notebookWidth = widestTab + buttons;
+  Notebook->SetMinSize(wxSize(notebookWidth, -1));
+  SetMinClientSize(wxSize(notebookWidth + SplitterWindow->GetMinimumPaneSize() +
+                              SplitterWindow->GetSashSize() + 2 * kGroupGap,
+                          kMinimumClientHeight));
 }
 
 void QuenlorFrame::EnterInitialState() {

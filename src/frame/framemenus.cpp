@@ -15,9 +15,16 @@
 #include <wx/tglbtn.h>
 #include <wx/translation.h>
 
+#include <algorithm>
+
 #include "frame/quenlorframe.h"
+#include "frame/statusmessages.h"
 
 namespace {
+
+// What the status bar keeps around a field's text: its indent on both sides
+// and the field's borders.
+constexpr int kStatusFieldMargins = 24;
 
 wxMenuItem* AppendItem(wxMenu* menu, long id, const wxString& label, const wxString& help,
                        const wxArtID& art = wxArtID()) {
@@ -89,7 +96,14 @@ void QuenlorFrame::BuildMenuBar() {
 
 void QuenlorFrame::BuildStatusBar() {
   StatusBar = new wxStatusBar(this, ID_STATUSBAR, 0, "ID_STATUSBAR");
-  const int widths[] = {350, -10};
+  // The first field holds the longest of its rotating messages, in the
+  // language shown, with the bar's margins; never less than 350 pixels.
+  int messageWidth = 350;
+  for (unsigned k = 0; k < kStatusMessageCount; ++k) {
+    messageWidth = std::max(messageWidth, StatusBar->GetTextExtent(StatusMessage(k)).GetWidth() +
+                                              kStatusFieldMargins);
+  }
+  const int widths[] = {messageWidth, -10};
   const int styles[] = {wxSB_NORMAL, wxSB_NORMAL};
   StatusBar->SetFieldsCount(2, widths);
   StatusBar->SetStatusStyles(2, styles);

@@ -496,6 +496,8 @@ class QuenlorFrame : public wxFrame {
   void ConnectHandlers();
   void EnterInitialState();
   void SetUpFilterSettingsScrolling();
+  void LayOutFilterSettingsPage();
+  void KeepEveryPageInReach();
 
   // Image view helpers.
   std::unique_ptr<wxBitmap> ZoomedBitmap(const wxImage& image) const;

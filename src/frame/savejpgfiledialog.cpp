@@ -1,11 +1,14 @@
 #include "frame/savejpgfiledialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/button.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/translation.h>
+
+#include "common/measuredlayout.h"
 
 // Allocated in this order at program start.
 const long SaveJpgFileDialog::ID_IMAGEQUALITYSLIDER = wxNewId();
@@ -28,6 +31,17 @@ SaveJpgFileDialog::SaveJpgFileDialog(wxWindow* parent, int* qualityValue) {
                           wxDefaultValidator, "ID_OKBUTTON");
   CancelButton = new wxButton(this, ID_CANCELBUTTON, _("Cancel"), wxPoint(296, 180),
                               wxDefaultSize, 0, wxDefaultValidator, "ID_CANCELBUTTON");
+  // GTK's label needs room for its descenders and its slider for the value
+  // and the "0" and "100" beneath it: both grow to their measured height,
+  // and the buttons and the dialog make room when they must.
+  GrowToBestSize(ImageQualityStaticText);
+  GrowToBestSize(ImageQualitySlider);
+  const int buttonsTop = std::max(OkButton->GetPosition().y, BottomOf({ImageQualitySlider}) + kGroupGap);
+  OkButton->Move(OkButton->GetPosition().x, buttonsTop);
+  CancelButton->Move(CancelButton->GetPosition().x, buttonsTop);
+  const wxSize client = GetClientSize();
+  SetClientSize(wxSize(std::max(client.GetWidth(), RightOf({CancelButton}) + kGroupGap),
+                       std::max(client.GetHeight(), BottomOf({OkButton, CancelButton}) + kGroupGap)));
   ImageQualitySlider->Bind(wxEVT_SCROLL_CHANGED,
                            &SaveJpgFileDialog::OnImageQualitySliderScrollChanged, this);
   OkButton->Bind(wxEVT_BUTTON, &SaveJpgFileDialog::OnOkButtonClick, this);

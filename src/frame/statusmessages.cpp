@@ -2,6 +2,7 @@
 #include <wx/translation.h>
 
 #include "frame/quenlorframe.h"
+#include "frame/statusmessages.h"
 #include "frame/weblinks.h"
 
 namespace {
@@ -12,19 +13,18 @@ unsigned statusMessageIndex = 1;
 
 }  // namespace
 
-void QuenlorFrame::OnStatusMessageTimer(wxTimerEvent& /*event*/) {
-  wxString text;
-  switch (statusMessageIndex % 3) {
+wxString StatusMessage(unsigned k) {
+  switch (k % kStatusMessageCount) {
     case 0:
-      text = _("Our website - ") + kProductWebAddress;
-      break;
+      return _("Our website - ") + kProductWebAddress;
     case 1:
-      text = _("Our other software - ") + kOtherSoftwareAddressB;
-      break;
+      return _("Our other software - ") + kOtherSoftwareAddressB;
     default:
-      text = _("Our other software - ") + kOtherSoftwareAddressC;
-      break;
+      return _("Our other software - ") + kOtherSoftwareAddressC;
   }
-  SetStatusText(text, 0);
+}
+
+void QuenlorFrame::OnStatusMessageTimer(wxTimerEvent& /*event*/) {
+  SetStatusText(StatusMessage(statusMessageIndex), 0);
   ++statusMessageIndex;
 }

@@ -81,7 +81,7 @@ TEST_F(SettingsPanelTest, IterativePanelStartsHiddenWithFiftyAndAHalf) {
   EXPECT_EQ(Find<wxTextCtrl>(panel, "ID_TEXTCTRL1")->GetValue(), "50");
   EXPECT_EQ(Find<wxTextCtrl>(panel, "ID_TEXTCTRL2")->GetValue(), "0.5");
   auto* label = Find<wxStaticText>(panel, "ID_STATICTEXT1");
-  EXPECT_EQ(label->GetLabel(), "maxium number of iterations");
+  EXPECT_EQ(label->GetLabel(), "maximum number of iterations");
   EXPECT_EQ(label->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
   panel->ApplySettings();
   EXPECT_EQ(filterSettings.iterativeMaxIterations, 50u);

@@ -3,9 +3,11 @@
 #include <wx/intl.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "common/measuredlayout.h"
 #include "filters/filtersettings.h"
 
 namespace {
@@ -31,9 +33,24 @@ wxStaticText* Label(wxWindow* parent, wxWindowID id, const wxString& text, const
 }
 
 // A panel of the fixed size, named "id", hidden before its controls exist.
-void CreateHiddenPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxSize& size, long style) {
-  panel->Create(parent, id, wxDefaultPosition, size, style, "id");
+// It scrolls in both directions when the page is smaller than its controls.
+void CreateHiddenPanel(wxScrolled<wxPanel>* panel, wxWindow* parent, wxWindowID id, const wxSize& size,
+                       long style) {
+  panel->Create(parent, id, wxDefaultPosition, size, style | wxHSCROLL | wxVSCROLL, "id");
   panel->Show(false);
+}
+
+// After the controls have their places: the panel scrolls over all of them
+// with a margin, in steps of 5 pixels.
+void ScrollOverControls(wxScrolled<wxPanel>* panel) {
+  int right = 0;
+  int bottom = 0;
+  for (const wxWindow* child : panel->GetChildren()) {
+    right = std::max(right, RightOf({child}));
+    bottom = std::max(bottom, BottomOf({child}));
+  }
+  panel->SetScrollRate(5, 5);
+  panel->SetVirtualSize(right + kGroupGap, bottom + kGroupGap);
 }
 
 }  // namespace
@@ -64,6 +81,8 @@ StackFilterSettingsPanel::StackFilterSettingsPanel(wxWindow* parent, wxWindowID 
     : ID_STATICTEXT1(wxWindow::NewControlId()) {
   CreateHiddenPanel(this, parent, id, wxSize(286, 168), 0);
   StaticText1 = Label(this, ID_STATICTEXT1, _("No settings"), wxPoint(24, 16), wxDefaultSize, "ID_STATICTEXT1");
+  GrowToBestSize(StaticText1);
+  ScrollOverControls(this);
 }
 
 IterativeFilterSettingsPanel::IterativeFilterSettingsPanel(wxWindow* parent, wxWindowID id, const wxPoint&,
@@ -74,7 +93,7 @@ IterativeFilterSettingsPanel::IterativeFilterSettingsPanel(wxWindow* parent, wxW
       ID_TEXTCTRL2(wxWindow::NewControlId()),
       ID_STATICTEXT3(wxWindow::NewControlId()) {
   CreateHiddenPanel(this, parent, id, wxSize(286, 168), 0);
-  StaticText1 = Label(this, ID_STATICTEXT1, _("maxium number of iterations"), wxPoint(24, 64), wxSize(184, 13),
+  StaticText1 = Label(this, ID_STATICTEXT1, _("maximum number of iterations"), wxPoint(24, 64), wxSize(184, 13),
                       "ID_STATICTEXT1");
   IterationsTextCtrl = new wxTextCtrl(this, ID_TEXTCTRL1, wxEmptyString, wxPoint(216, 60), wxSize(64, 21), 0,
                                       wxDefaultValidator, "ID_TEXTCTRL1");
@@ -94,6 +113,26 @@ IterativeFilterSettingsPanel::IterativeFilterSettingsPanel(wxWindow* parent, wxW
   Bind(wxEVT_SIZE, &IterativeFilterSettingsPanel::OnResize, this);
   IterationsTextCtrl->SetValue("50");
   SmoothingTextCtrl->SetValue("0.5");
+
+  // The text boxes line up right of the wider label, each row as high as
+  // its GTK text box, below the heading. A box is measured before it is
+  // ever resized: GTK's best size of a box grows with the size it has.
+  for (wxWindow* control : {static_cast<wxWindow*>(StaticText1), static_cast<wxWindow*>(StaticText2),
+                            static_cast<wxWindow*>(StaticText3), static_cast<wxWindow*>(IterationsTextCtrl),
+                            static_cast<wxWindow*>(SmoothingTextCtrl)}) {
+    GrowToBestSize(control);
+  }
+  const int boxX = std::max(IterationsTextCtrl->GetPosition().x, RightOf({StaticText1, StaticText2}) + kLabelGap);
+  int top = std::max(IterationsTextCtrl->GetPosition().y, BottomOf({StaticText3}) + kGroupGap);
+  const std::pair<wxStaticText*, wxTextCtrl*> rows[] = {{StaticText1, IterationsTextCtrl},
+                                                        {StaticText2, SmoothingTextCtrl}};
+  for (const auto& [label, box] : rows) {
+    top = std::max(top, box->GetPosition().y);
+    box->Move(boxX, top);
+    PlaceOnLine(label, label->GetPosition().x, top + box->GetSize().GetHeight() / 2);
+    top = BottomOf({label, box}) + kRowGap;
+  }
+  ScrollOverControls(this);
 }
 
 void IterativeFilterSettingsPanel::OnResize(wxSizeEvent& event) { event.Skip(); }
@@ -124,6 +163,24 @@ NLMeansFilterSettingsPanel::NLMeansFilterSettingsPanel(wxWindow* parent, wxWindo
   SpeedSlider = new wxSlider(this, ID_SLIDER2, 7, 7, 39, wxPoint(224, 128), wxSize(280, 48), sliderStyle,
                              wxDefaultValidator, "ID_SLIDER2");
   StaticText3 = Label(this, ID_STATICTEXT3, _("Precision"), wxPoint(568, 152), wxDefaultSize, "ID_STATICTEXT3");
+
+  // The sliders start right of the wider label; "Speed" and "Precision"
+  // flank the second slider, each label centred on its slider's line.
+  for (wxWindow* control : {static_cast<wxWindow*>(StaticText1), static_cast<wxWindow*>(StaticText2),
+                            static_cast<wxWindow*>(StaticText3), static_cast<wxWindow*>(AmountSlider),
+                            static_cast<wxWindow*>(SpeedSlider)}) {
+    GrowToBestSize(control);
+  }
+  const int sliderX = std::max(AmountSlider->GetPosition().x, RightOf({StaticText1, StaticText2}) + 2 * kLabelGap);
+  AmountSlider->Move(sliderX, AmountSlider->GetPosition().y);
+  SpeedSlider->Move(sliderX, std::max(SpeedSlider->GetPosition().y, BottomOf({AmountSlider}) + kGroupGap));
+  PlaceOnLine(StaticText1, StaticText1->GetPosition().x,
+              AmountSlider->GetPosition().y + AmountSlider->GetSize().GetHeight() / 2);
+  const int speedMiddle = SpeedSlider->GetPosition().y + SpeedSlider->GetSize().GetHeight() / 2;
+  PlaceOnLine(StaticText2, StaticText2->GetPosition().x, speedMiddle);
+  PlaceOnLine(StaticText3, std::max(StaticText3->GetPosition().x, RightOf({SpeedSlider}) + kLabelGap),
+              speedMiddle);
+  ScrollOverControls(this);
 
   Bind(wxEVT_SCROLL_CHANGED, &NLMeansFilterSettingsPanel::OnAmountSliderScrollChanged, this, ID_SLIDER1);
   Bind(wxEVT_SCROLL_CHANGED, &NLMeansFilterSettingsPanel::OnSpeedSliderScrollChanged, this, ID_SLIDER2);

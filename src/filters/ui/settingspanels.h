@@ -4,18 +4,20 @@
 // (or the main window) as parent; the main window keeps them for the whole
 // run and inserts the one of the selected filter type as its "Filter
 // Settings" page. The position and size arguments are ignored: each panel
-// has its own fixed layout. The panels write the global filterSettings on
+// has its own layout, placed by GTK's measured sizes, and scrolls when the
+// notebook gives it less room than that needs. The panels write the global filterSettings on
 // the GUI thread; workers read a copy taken when their run starts.
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdint>
 
-class StackFilterSettingsPanel : public wxPanel {
+class StackFilterSettingsPanel : public wxScrolled<wxPanel> {
  public:
   StackFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                            const wxSize& size = wxDefaultSize);
@@ -25,7 +27,7 @@ class StackFilterSettingsPanel : public wxPanel {
   wxStaticText* StaticText1;
 };
 
-class IterativeFilterSettingsPanel : public wxPanel {
+class IterativeFilterSettingsPanel : public wxScrolled<wxPanel> {
  public:
   IterativeFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
                                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
@@ -52,7 +54,7 @@ class IterativeFilterSettingsPanel : public wxPanel {
   wxStaticText* StaticText3;
 };
 
-class NLMeansFilterSettingsPanel : public wxPanel {
+class NLMeansFilterSettingsPanel : public wxScrolled<wxPanel> {
  public:
   NLMeansFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                              const wxSize& size = wxDefaultSize);

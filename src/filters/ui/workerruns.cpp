@@ -82,7 +82,7 @@ FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& jo
       worker.reset(stack);
       break;
   }
-  const WorkerRun run = RunWorker(*worker, link, Setup(frame, _("Please wait, procressing the image"), 100));
+  const WorkerRun run = RunWorker(*worker, link, Setup(frame, _("Please wait, processing the image"), 100));
   result.started = run.started;
   result.cancelled = run.cancelled;
   result.succeeded = run.started && worker->Succeeded();

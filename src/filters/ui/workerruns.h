@@ -46,7 +46,7 @@ struct FilterImageJob {
 };
 
 // "Filter image": the worker of job.settings.filterType under the dialog
-// "Please wait, procressing the image". The Stack type shows its own size
+// "Please wait, processing the image". The Stack type shows its own size
 // mismatch message; every other failure is left to the caller to tell.
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job);
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job, WorkerLink& link);

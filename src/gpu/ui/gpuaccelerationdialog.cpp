@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "common/measuredlayout.h"
 #include "filters/gpupath.h"
 #include "gpu/devicecontrol.h"
 #include "gpu/gpustate.h"
@@ -47,13 +48,25 @@ wxFont BoldGuiFont() {
 void MakeBold(wxWindow* control, const wxFont& bold) {
   control->SetFont(bold);
   control->InvalidateBestSize();
-  const wxSize best = control->GetBestSize();
-  const wxSize current = control->GetSize();
-  control->SetSize(wxSize(std::max(current.x, best.x), std::max(current.y, best.y)));
+  GrowToBestSize(control);
+}
+
+// A device's name or version may be longer than its line: the line ends in
+// an ellipsis then, and its tooltip holds the whole text.
+void SetValueText(wxStaticText* text, const wxString& value) {
+  text->SetLabel(value);
+  if (value.empty()) {
+    text->UnsetToolTip();
+  } else {
+    text->SetToolTip(value);
+  }
 }
 
 // Device names and versions are narrow texts in the local encoding.
 wxString FromLocal(const std::string& text) { return wxString(text.c_str(), *wxConvCurrent); }
+
+// The three value lines keep their width whatever the driver reports.
+constexpr long kValueTextStyle = wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END;
 
 }  // namespace
 
@@ -116,15 +129,25 @@ void GPUAccelerationDialog::CreateControls() {
                                        wxPoint(32, 280), wxDefaultSize, 0, "ID_STATICTEXT4");
   MakeBold(computeUnitsLabel, bold);
   deviceNameText = new wxStaticText(this, ID_STATICTEXT5, wxEmptyString, wxPoint(32, 144),
-                                    wxSize(420, 24), 0, "ID_STATICTEXT5");
+                                    wxSize(420, 24), kValueTextStyle, "ID_STATICTEXT5");
   driverVersionText = new wxStaticText(this, ID_STATICTEXT6, wxEmptyString, wxPoint(32, 224),
-                                       wxSize(420, 24), 0, "ID_STATICTEXT6");
+                                       wxSize(420, 24), kValueTextStyle, "ID_STATICTEXT6");
   computeUnitsText = new wxStaticText(this, ID_STATICTEXT7, wxEmptyString, wxPoint(32, 304),
-                                      wxSize(420, 24), 0, "ID_STATICTEXT7");
+                                      wxSize(420, 24), kValueTextStyle, "ID_STATICTEXT7");
   statusText = new wxStaticText(this, ID_STATICTEXT8, wxEmptyString, wxPoint(100, 380),
                                 wxSize(290, 24),
                                 wxBORDER_NONE | wxALIGN_CENTRE | wxST_NO_AUTORESIZE,
                                 "ID_STATICTEXT8");
+
+  // GTK's choice is taller than designed, and its OK button wider: the
+  // status line keeps clear of both buttons.
+  GrowToBestSize(devicesChoice);
+  PlaceRightOf(okButton, statusText, kLabelGap);
+  const wxSize statusSize(cancelButton->GetPosition().x - kLabelGap - statusText->GetPosition().x,
+                          statusText->GetSize().GetHeight());
+  // Narrower than created: GTK would otherwise ask for the created width.
+  statusText->SetMinSize(statusSize);
+  statusText->SetSize(statusSize);
 }
 
 void GPUAccelerationDialog::EnableDeviceControls(bool enable) {
@@ -135,17 +158,17 @@ void GPUAccelerationDialog::EnableDeviceControls(bool enable) {
 }
 
 void GPUAccelerationDialog::ShowDevice(const OpenCLDeviceInfo& record) {
-  deviceNameText->SetLabel(FromLocal(record.GetName()));
-  driverVersionText->SetLabel(FromLocal(record.GetVersion()));
-  computeUnitsText->SetLabel(wxString::Format("%i", record.GetComputeUnits()));
+  SetValueText(deviceNameText, FromLocal(record.GetName()));
+  SetValueText(driverVersionText, FromLocal(record.GetVersion()));
+  SetValueText(computeUnitsText, wxString::Format("%i", record.GetComputeUnits()));
 }
 
 void GPUAccelerationDialog::OnGpuCheckBoxClick(wxCommandEvent& /*event*/) {
   gpuEnabled = gpuCheckBox->IsChecked();
   if (!gpuCheckBox->IsChecked()) {
-    deviceNameText->SetLabel(wxEmptyString);
-    driverVersionText->SetLabel(wxEmptyString);
-    computeUnitsText->SetLabel(wxEmptyString);
+    SetValueText(deviceNameText, wxEmptyString);
+    SetValueText(driverVersionText, wxEmptyString);
+    SetValueText(computeUnitsText, wxEmptyString);
     EnableDeviceControls(false);
     return;
   }

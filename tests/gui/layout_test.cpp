@@ -1,0 +1,226 @@
+// The layout as GTK measures it, in English and in Polish: every control of
+// the main window, of the three filter settings panels, of the JPEG quality
+// dialog and of the GPU dialog shows whole, inside its parent and clear of
+// its siblings; every notebook page can be reached at any window size; the
+// status bar's first field holds each of its messages. Screenshots of every
+// page are left beside the test for a person to look at; they check nothing.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/tglbtn.h>
+
+#include "filters/filtersettings.h"
+#include "filters/ui/settingspanels.h"
+#include "frame/language.h"
+#include "frame/savejpgfiledialog.h"
+#include "framefixture.h"
+#include "gpu/devicecontrol.h"
+#include "filters/gpupath.h"
+#include "gpu/gpustate.h"
+#include "gpu/opencldeviceinfo.h"
+#include "gpu/ui/gpuaccelerationdialog.h"
+#include "layoutcheck.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using frametest::FreshWorkingDirectory;
+using frametest::RecordedPrompts;
+using frametest::ScopedFrame;
+
+enum class Language { English, Polish };
+
+std::string NameOf(Language language) {
+  return language == Language::English ? "english" : "polish";
+}
+
+// Fails with every problem the check found in `window`.
+void ExpectTidy(wxWindow* window, const std::string& where) {
+  const std::vector<std::string> problems = layoutcheck::Check(window);
+  std::string all;
+  for (const std::string& problem : problems) all += "\n  " + problem;
+  EXPECT_TRUE(problems.empty()) << where << ":" << all;
+}
+
+// Devices with the names and versions that real drivers report: long ones.
+class LongNamedDevices : public OpenClDeviceControl {
+ public:
+  std::vector<OpenCLDeviceInfo> EnumerateDevices() override {
+    OpenCLDeviceInfo::ResetIdCounter();
+    return {OpenCLDeviceInfo("cpu-haswell-AMD EPYC 7763 64-Core Processor",
+                             "OpenCL 3.0 PoCL 3.1+debian  Linux, None+Asserts, RELOC, LLVM 15.0.6, "
+                             "SLEEF, DISTRO, POCL_DEBUG",
+                             64),
+            OpenCLDeviceInfo("NVIDIA GeForce RTX 4090", "OpenCL 3.0 CUDA 12.2.148", 128)};
+  }
+  bool SelectDevice(int) override { return true; }
+  bool BuildKernels() override { return true; }
+};
+
+class LayoutTest : public ::testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    filterSettings = FilterSettings();
+    if (GetParam() == Language::Polish) {
+      ASSERT_EQ(mkdir(directory.File("pl").c_str(), 0700), 0);
+      std::ifstream source(QUENLOR_POLISH_MO, std::ios::binary);
+      ASSERT_TRUE(source.is_open()) << QUENLOR_POLISH_MO;
+      std::ofstream target(directory.File("pl/polish.mo"), std::ios::binary);
+      target << source.rdbuf();
+      target.close();
+      frametest::WriteFile(directory.File("quenlor.txt"), "149");
+    }
+    frame = std::make_unique<ScopedFrame>();
+    QuenlorFrame* window = frame->frame;
+    // As start-up does: the panels wait, hidden, in the notebook.
+    window->SetFilterSettingsPanels(new IterativeFilterSettingsPanel(window->Notebook),
+                                    new StackFilterSettingsPanel(window->Notebook),
+                                    new NLMeansFilterSettingsPanel(window->Notebook));
+    window->Show();
+    frametest::Pump();
+    if (GetParam() == Language::Polish) {
+      ASSERT_EQ(window->Notebook->GetPageText(0), "Obrazy") << "the catalogue did not load";
+    }
+  }
+  void TearDown() override {
+    frame.reset();
+    interfaceLanguage = kLanguageEnglish;
+    filterSettings = FilterSettings();
+  }
+
+  QuenlorFrame* Window() const { return frame->frame; }
+
+  void OpenPhoto() {
+    SetFileChooser([](wxFileDialog&) {
+      wxArrayString paths;
+      paths.Add(testsupport::FlowerPhotoPath());
+      return paths;
+    });
+    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
+    Window()->GetEventHandler()->ProcessEvent(open);
+    SetFileChooser(nullptr);
+    frametest::Pump();
+    ASSERT_NE(Window()->displayedImage, nullptr);
+  }
+
+  void ChooseFilterType(wxToggleButton* button) {
+    button->SetValue(true);
+    wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, button->GetId());
+    toggle.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(toggle);
+  }
+
+  std::string Screenshot(const std::string& what) const {
+    return directory.previous() + "/layout-" + NameOf(GetParam()) + "-" + what + ".png";
+  }
+
+  // Each page in turn, then page 3 with each filter type's settings.
+  void CheckEveryPage(const std::string& state, bool screenshots) {
+    wxAuiNotebook* notebook = Window()->Notebook;
+    const char* names[] = {"images", "controls", "filtertype", "filtersettings",
+                           "additionalfilters", "metadata"};
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+      notebook->SetSelection(page);
+      frametest::Pump();
+      ExpectTidy(Window(), state + ", page " + names[page]);
+      if (screenshots) frametest::SaveScreenshot(Window(), Screenshot(names[page]));
+    }
+    const std::pair<const char*, wxToggleButton*> types[] = {
+        {"iterative", Window()->IterativeFilterToggleButton},
+        {"stack", Window()->StackFilterToggleButton},
+        {"vellic", Window()->NLMeansFilterToggleButton},
+        {"standard", Window()->StandardFilterToggleButton}};
+    for (const auto& [type, button] : types) {
+      ChooseFilterType(button);
+      notebook->SetSelection(3);
+      frametest::Pump();
+      ExpectTidy(Window(), state + ", " + type + " settings");
+      if (screenshots && std::string(type) != "standard") {
+        frametest::SaveScreenshot(Window(), Screenshot(std::string("settings-") + type));
+      }
+    }
+  }
+
+  FreshWorkingDirectory directory;
+  RecordedPrompts prompts;
+  std::unique_ptr<ScopedFrame> frame;
+};
+
+TEST_P(LayoutTest, EveryPageFitsAtTheDefaultSizeAndWithAPhotoOpen) {
+  CheckEveryPage("at the default size", false);
+  OpenPhoto();
+  // Opening gives the photo half the window.
+  EXPECT_EQ(Window()->SplitterWindow->GetSashPosition(), Window()->GetSize().GetWidth() / 2);
+  CheckEveryPage("with a photo open", true);
+}
+
+TEST_P(LayoutTest, EveryPageStaysReachableWhateverTheWindowSize) {
+  OpenPhoto();
+  wxAuiNotebook* notebook = Window()->Notebook;
+  for (const wxSize size : {wxSize(1000, 700), wxSize(800, 600), wxSize(600, 400),
+                            wxSize(400, 300), wxSize(250, 200)}) {
+    Window()->SetClientSize(size);
+    frametest::Pump();
+    SCOPED_TRACE(layoutcheck::Describe(size));
+    std::vector<std::string> problems;
+    layoutcheck::CheckNotebookPages(notebook, problems);
+    for (const std::string& problem : problems) ADD_FAILURE() << problem;
+  }
+}
+
+TEST_P(LayoutTest, TheStatusBarsFirstFieldHoldsEachMessage) {
+  wxStatusBar* bar = Window()->StatusBar;
+  for (int tick = 0; tick < 3; ++tick) {
+    for (const std::string& problem : layoutcheck::CheckStatusField(bar, 0)) {
+      ADD_FAILURE() << problem;
+    }
+    wxTimerEvent timer(Window()->StatusMessageTimer);
+    Window()->GetEventHandler()->ProcessEvent(timer);
+  }
+}
+
+TEST_P(LayoutTest, TheJpegQualityDialogShowsItsTextsWhole) {
+  int quality = 90;
+  SaveJpgFileDialog dialog(Window(), &quality);
+  dialog.Show();
+  frametest::Pump();
+  ExpectTidy(&dialog, "the JPEG quality dialog");
+  frametest::SaveScreenshot(&dialog, Screenshot("jpegquality"));
+  dialog.Hide();
+}
+
+TEST_P(LayoutTest, TheGpuDialogShowsItsTextsWholeWithLongDeviceNames) {
+  openClAvailable = true;
+  gpuEnabled = true;
+  LongNamedDevices devices;
+  {
+    GPUAccelerationDialog dialog(Window(), &devices);
+    dialog.Show();
+    frametest::Pump();
+    ExpectTidy(&dialog, "the GPU dialog with devices");
+    frametest::SaveScreenshot(&dialog, Screenshot("gpu"));
+    dialog.Hide();
+  }
+  openClAvailable = false;
+  gpuEnabled = false;
+  GPUAccelerationDialog dialog(Window(), &devices);
+  dialog.Show();
+  frametest::Pump();
+  ExpectTidy(&dialog, "the GPU dialog without OpenCL");
+  dialog.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LayoutTest,
+                         ::testing::Values(Language::English, Language::Polish),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                           return info.param == Language::English ? "English" : "Polish";
+                         });
+
+}  // namespace
