@@ -9,6 +9,7 @@
 #include <new>
 
 #include "filters/hugepages.h"
+#include "filters/parallelism.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
 
@@ -180,15 +181,17 @@ long RowBlock(long rows, int threads) {
   // About four blocks per thread, of at least 16 rows: enough to even out a
   // thread that the system holds up, few enough that the rows above and
   // below a block that the smoothing reads (up to 32 each way) stay a small
-  // share of the block.
-  return std::max(16L, rows / (4L * threads) + 1);
+  // share of the block. Spread small planes get blocks of any size.
+  const long fewest = SmallImagesStayOnOneThread() ? 16L : 1L;
+  return std::max(fewest, rows / (4L * threads) + 1);
 }
 
 int ThreadsFor(unsigned width, unsigned height) {
   // Waking a team costs more than a small plane's whole pass, and at least a
   // few rows per thread keep the rows that neighbours share in one cache.
-  if (PixelCount(width, height) < 4096) return 1;
-  const int byRows = static_cast<int>(std::min<unsigned>(height / 8, 1u << 16));
+  const bool small = SmallImagesStayOnOneThread();
+  if (small && PixelCount(width, height) < 4096) return 1;
+  const int byRows = static_cast<int>(std::min<unsigned>(small ? height / 8 : height, 1u << 16));
   return std::max(1, std::min(omp_get_max_threads(), byRows));
 }
 
@@ -247,6 +250,7 @@ bool FastPlaneFilter::Run(float* plane, float* const work[kWorkPlanes], unsigned
     const long block = RowBlock(rows, threads);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (long first = 0; first < rows; first += block) {
+      if (first == 0) RecordTeamSize(omp_get_num_threads());
       const long end = std::min(rows, first + block);
       for (long y = first; y < end; ++y) passes.Row(plan, static_cast<std::size_t>(y));
     }

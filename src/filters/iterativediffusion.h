@@ -12,7 +12,8 @@
 #include "filters/buffers.h"
 
 // Below this many pixels the passes run on one thread: starting and joining
-// threads would cost more than the work.
+// threads would cost more than the work (unless the tests ask otherwise,
+// see parallelism.h).
 constexpr std::size_t kParallelMinimumPixels = 32768;
 
 struct DiffusionParameters {

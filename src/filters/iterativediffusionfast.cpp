@@ -36,6 +36,7 @@
 #include "filters/buffers.h"
 #include "filters/derichesmoothing.h"
 #include "filters/hugepages.h"
+#include "filters/parallelism.h"
 #include "filters/iterativediffusion.h"
 #include "filters/iterativekernels.h"
 
@@ -61,7 +62,9 @@ class FastDiffusionEngine : public DiffusionEngine {
       : width_(width),
         height_(height),
         pixels_(PixelCount(width, height)),
-        threads_(pixels_ >= kParallelMinimumPixels ? std::max(1, omp_get_max_threads()) : 1),
+        threads_(pixels_ >= kParallelMinimumPixels || !SmallImagesStayOnOneThread()
+                     ? std::max(1, omp_get_max_threads())
+                     : 1),
         parameters_(parameters),
         gradientsAlongX_(parameters.gradientSigma >= 0.1f && width > 1),
         gradientsAlongY_(parameters.gradientSigma >= 0.1f && height > 1),
@@ -142,6 +145,7 @@ class FastDiffusionEngine : public DiffusionEngine {
     const bool keepGradients = parameters_.gradientSigma >= 0.1f;
 #pragma omp parallel num_threads(threads_)
     {
+      if (omp_get_thread_num() == 0) RecordTeamSize(omp_get_num_threads());
       const Scratch s = ThreadScratch();
 #pragma omp for schedule(dynamic)
       for (long group = 0; group < RowGroups(); ++group) {

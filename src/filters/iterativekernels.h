@@ -1,5 +1,5 @@
 // The per-row and per-strip loops of the fast diffusion step. Each is built
-// for AVX-512, AVX2 and the baseline, and each keeps the reference engine's
+// for AVX2 and the baseline, and each keeps the reference engine's
 // operations and their order (except the diffusion tensor, see
 // diffusiontensor.h), so that the fast engine matches it.
 //

@@ -6,21 +6,23 @@
 #include <initializer_list>
 
 // The kernels are written once, as templates over a vector type of the
-// compiler's generic vectors, and built three times: with 4 lanes for the
-// SSE2 baseline, 8 for AVX2 and 16 for AVX-512 (the x86-64-v4 level: F, VL,
-// BW, DQ). Every vector operation is the lane-wise IEEE single-precision
-// operation, and the tail of each span runs the same template on plain
-// floats, so all three give the bits of the scalar reference engine.
+// compiler's generic vectors, and built twice: with 4 lanes for the SSE2
+// baseline and 8 for AVX2. Every vector operation is the lane-wise IEEE
+// single-precision operation, and the tail of each span runs the same
+// template on plain floats, so both give the bits of the scalar reference
+// engine. There is no AVX-512 build: the engine is bound by memory
+// bandwidth with AVX2 already, and no machine that runs the tests has
+// AVX-512, so such kernels could never be checked against the reference.
 //
 // The formulations are chosen so that every comparison stays a vector
 // comparison; for example -t <= d <= t is written |d| <= t, which is the same
 // test for every d and t. The noise measurement works on 4 lanes (SSE2) or 8
-// (AVX2, AVX-512) and keeps its eight partial sums per band in double
-// vectors of the width that the instruction set handles in registers.
+// (AVX2) and keeps its eight partial sums per band in double vectors of the
+// width that the instruction set handles in registers.
 
-// The 64-byte vectors pass between inlined helpers only, never across a call
-// boundary, so the note that their calling convention depends on AVX-512
-// does not apply.
+// The 32-byte vectors pass between inlined helpers only, never across a call
+// boundary, so the note that their calling convention depends on AVX does
+// not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #define QUENLOR_INLINE inline __attribute__((always_inline))
@@ -34,12 +36,9 @@ typedef std::uint32_t Unsigned4 __attribute__((vector_size(16)));
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef std::int32_t Ints8 __attribute__((vector_size(32)));
 typedef std::uint32_t Unsigned8 __attribute__((vector_size(32)));
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef std::int32_t Ints16 __attribute__((vector_size(64)));
 typedef float Floats2 __attribute__((vector_size(8)));
 typedef double Doubles2 __attribute__((vector_size(16)));
 typedef double Doubles4 __attribute__((vector_size(32)));
-typedef double Doubles8 __attribute__((vector_size(64)));
 
 // The band code of pixels in no band.
 constexpr std::int32_t kNoBandCode = 4;
@@ -63,11 +62,6 @@ struct Traits<Floats8> {
   using Int = Ints8;
   using Unsigned = Unsigned8;
   static constexpr std::size_t kLanes = 8;
-};
-template <>
-struct Traits<Floats16> {
-  using Int = Ints16;
-  static constexpr std::size_t kLanes = 16;
 };
 template <typename F>
 using Mask = typename Traits<F>::Int;
@@ -272,11 +266,6 @@ template <>
 struct DoubleLanes<Doubles4> {
   using Floats = Floats4;
   static constexpr int kLanes = 4;
-};
-template <>
-struct DoubleLanes<Doubles8> {
-  using Floats = Floats8;
-  static constexpr int kLanes = 8;
 };
 
 template <typename D>
@@ -519,24 +508,13 @@ constexpr KernelSet kBaselineKernels = {
 #if defined(__x86_64__)
 QUENLOR_KERNEL_SET(Avx2, __attribute__((target("avx2"))), Floats8)
 QUENLOR_NOISE_KERNEL(Avx2, __attribute__((target("avx2"))), Floats8, Doubles4)
-QUENLOR_KERNEL_SET(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats16)
-// Measuring noise on 16 lanes, the compiler turns some comparisons into one
-// per lane; on 8 lanes with AVX-512's 32 registers the loop stays in
-// registers.
-QUENLOR_NOISE_KERNEL(Avx512, __attribute__((target("arch=x86-64-v4"))), Floats8, Doubles8)
 constexpr KernelSet kAvx2Kernels = {Avx2Median, Avx2WeightedMean,    Avx2Noise,   Avx2ShrinkInPlace,
                                     Avx2Shrink, Avx2ShrinkAndFinish, Avx2ToYCrCb, Avx2ToRgb};
-constexpr KernelSet kAvx512Kernels = {
-    Avx512Median, Avx512WeightedMean,    Avx512Noise,   Avx512ShrinkInPlace,
-    Avx512Shrink, Avx512ShrinkAndFinish, Avx512ToYCrCb, Avx512ToRgb};
 #endif
 
 bool Supports(InstructionSet set) {
 #if defined(__x86_64__)
   switch (set) {
-    case InstructionSet::Avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
     case InstructionSet::Avx2:
       return __builtin_cpu_supports("avx2");
     case InstructionSet::Baseline:
@@ -551,8 +529,6 @@ bool Supports(InstructionSet set) {
 const KernelSet* KernelsFor(InstructionSet set) {
   switch (set) {
 #if defined(__x86_64__)
-    case InstructionSet::Avx512:
-      return &kAvx512Kernels;
     case InstructionSet::Avx2:
       return &kAvx2Kernels;
 #endif
@@ -562,10 +538,7 @@ const KernelSet* KernelsFor(InstructionSet set) {
 }
 
 InstructionSet BestInstructionSet() {
-  for (InstructionSet set : {InstructionSet::Avx512, InstructionSet::Avx2}) {
-    if (Supports(set)) return set;
-  }
-  return InstructionSet::Baseline;
+  return Supports(InstructionSet::Avx2) ? InstructionSet::Avx2 : InstructionSet::Baseline;
 }
 
 std::atomic<const KernelSet*>& ActiveKernels() {

@@ -1,8 +1,8 @@
 // Row kernels of the fast multi-scale engine.
 //
 // Each kernel works on a span of n pixels of one row, in vectors. Each is
-// built for three instruction sets (AVX-512, AVX2 and the SSE2 baseline) and
-// the best one that the processor supports is used. Every lane performs
+// built for two instruction sets (AVX2 and the SSE2 baseline) and the best
+// one that the processor supports is used. Every lane performs
 // exactly the single-precision operations of the reference engine in the
 // same order, so the results are the same bit for bit on every instruction
 // set.
@@ -13,7 +13,7 @@
 
 namespace planekernels {
 
-enum class InstructionSet { Baseline, Avx2, Avx512 };
+enum class InstructionSet { Baseline, Avx2 };
 
 // Switches every kernel to the given instruction set, process-wide; false
 // (and nothing changes) when the processor lacks it. For tests that check

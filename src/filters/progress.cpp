@@ -9,12 +9,6 @@ bool ProgressSink::IsAborted() const { return aborted_.load(std::memory_order_ac
 
 void ProgressSink::RequestAbort() { aborted_.store(true, std::memory_order_release); }
 
-void SubrangeProgressSink::Report(int percent) {
-  ProgressSink::Report(percent);
-  const long long span = static_cast<long long>(to_) - from_;
-  parent_.Report(from_ + static_cast<int>(span * percent / 100));
-}
-
 bool ProgressReporter::Update(int percent) {
   if (sink_ == nullptr) return true;
   sink_->Report(percent);

@@ -31,23 +31,6 @@ class ProgressSink {
   std::atomic<bool> aborted_{false};
 };
 
-// A sink that maps 0..100 onto [from, to] of a parent sink and shares its
-// abort state: "Filter all images" gives each file a slice of the bar.
-class SubrangeProgressSink : public ProgressSink {
- public:
-  SubrangeProgressSink(ProgressSink& parent, int from, int to)
-      : parent_(parent), from_(from), to_(to) {}
-
-  void Report(int percent) override;
-  bool IsAborted() const override { return parent_.IsAborted(); }
-  void RequestAbort() override { parent_.RequestAbort(); }
-
- private:
-  ProgressSink& parent_;
-  int from_;
-  int to_;
-};
-
 // The narrow channel that the filters see: one percentage in, "may I go on?"
 // out. It does not own its sink.
 class ProgressReporter {

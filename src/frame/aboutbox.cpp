@@ -1,7 +1,8 @@
 #include "frame/aboutbox.h"
 
 #include <wx/translation.h>
-#include <wx/version.h>
+#include <wx/utils.h>
+#include <wx/versioninfo.h>
 
 #include "buildconfig.h"
 #include "frame/quenlorframe.h"
@@ -9,8 +10,11 @@
 #include "frame/weblinks.h"
 
 wxString BuildInfoString(int form) {
-  // The library actually linked, not a fixed text that could go stale.
-  wxString text = wxString("wxWidgets ") + wxVERSION_NUM_DOT_STRING;
+  // The library loaded at run time, which a newer package may have replaced
+  // since the program was built: not the headers' version.
+  const wxVersionInfo library = wxGetLibraryVersionInfo();
+  wxString text = wxString::Format("wxWidgets %d.%d.%d", library.GetMajor(), library.GetMinor(),
+                                   library.GetMicro());
   if (form == 1) {
     text += "-GTK";
     text += "-Unicode";

@@ -1,4 +1,5 @@
 #include "filters/iterativefilter.h"
+#include "filters/parallelism.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -290,8 +291,15 @@ TEST(IterativeFilter, FastEngineMatchesTheReference) {
       {"one column", thin, testsupport::AddGaussianNoise(thin, 15, 14), 10, 0.5f},
       {"one row", flat, testsupport::AddGaussianNoise(flat, 15, 15), 10, 0.5f},
   };
+  // The images lie below the size from which the fast engine spreads its
+  // passes; here it spreads them all the same, over several threads.
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(std::max(3, saved));
+  SetSmallImagesStayOnOneThread(false);
   for (const Case& c : cases) {
+    RecordTeamSize(0);
     const RgbImage fast = Filter(c.noisy, c.iterations, c.smoothing, IterativeEngine::Fast);
+    EXPECT_EQ(LastTeamSize(), std::max(3, saved)) << c.what;
     const RgbImage reference =
         Filter(c.noisy, c.iterations, c.smoothing, IterativeEngine::Reference);
     ASSERT_EQ(fast.pixels.size(), reference.pixels.size()) << c.what;
@@ -309,6 +317,8 @@ TEST(IterativeFilter, FastEngineMatchesTheReference) {
         << c.what;
     EXPECT_NE(fast.pixels, c.noisy.pixels) << c.what;
   }
+  SetSmallImagesStayOnOneThread(true);
+  omp_set_num_threads(saved);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "filters/colorspace.h"
 #include "filters/fastplanefilter.h"
 #include "filters/multiscaleplanefilter.h"
+#include "filters/parallelism.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
 #include "filters/standardfilter.h"
@@ -39,6 +40,17 @@ class ThreadCountGuard {
  private:
   int saved_;
 };
+
+// Spreads even the smallest planes over the threads for the guard's
+// lifetime, so that every awkward shape also runs on several threads.
+class SmallPlanesOnEveryThread {
+ public:
+  SmallPlanesOnEveryThread() { SetSmallImagesStayOnOneThread(false); }
+  ~SmallPlanesOnEveryThread() { SetSmallImagesStayOnOneThread(true); }
+};
+
+// The threads that a plane of this height can keep busy: one row each.
+int ExpectedTeam(int threads, unsigned height) { return std::min<int>(threads, int(height)); }
 
 PlaneFilterParameters RandomParameters(std::mt19937& generator, bool luma) {
   std::uniform_int_distribution<int> value(0, 100);
@@ -89,8 +101,7 @@ std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 }
 
 // Each instruction set's kernels in turn (those the processor has), so that
-// the AVX2 and baseline builds are checked on a machine that would pick
-// AVX-512.
+// the baseline build is checked on a machine that picks AVX2.
 class OnEachInstructionSet : public ::testing::TestWithParam<planekernels::InstructionSet> {
  protected:
   void SetUp() override {
@@ -98,12 +109,11 @@ class OnEachInstructionSet : public ::testing::TestWithParam<planekernels::Instr
   }
   void TearDown() override { planekernels::UseBestInstructionSet(); }
   ThreadCountGuard threadCountGuard_;
+  SmallPlanesOnEveryThread smallPlanesOnEveryThread_;
 };
 
 std::string InstructionSetName(const ::testing::TestParamInfo<planekernels::InstructionSet>& info) {
   switch (info.param) {
-    case planekernels::InstructionSet::Avx512:
-      return "Avx512";
     case planekernels::InstructionSet::Avx2:
       return "Avx2";
     default:
@@ -113,8 +123,7 @@ std::string InstructionSetName(const ::testing::TestParamInfo<planekernels::Inst
 
 INSTANTIATE_TEST_SUITE_P(InstructionSets, OnEachInstructionSet,
                          ::testing::Values(planekernels::InstructionSet::Baseline,
-                                           planekernels::InstructionSet::Avx2,
-                                           planekernels::InstructionSet::Avx512),
+                                           planekernels::InstructionSet::Avx2),
                          InstructionSetName);
 
 TEST_P(OnEachInstructionSet, RowNoiseSumsAreTheReferenceSumsToTheLastBit) {
@@ -205,11 +214,16 @@ TEST_P(OnEachInstructionSet, SameBitsAsTheReferenceOnEdgeAndOddSizes) {
       const FloatPlane expected =
           MultiScalePlaneFilter(nullptr, 0, 33).Apply(plane.data(), width, height, p);
       ASSERT_TRUE(expected);
-      // Each size on a different thread count, so all three meet every shape.
-      const std::vector<int> threads = ThreadCounts();
-      omp_set_num_threads(threads[(width * 7 + height) % threads.size()]);
+      // Each size on a different thread count, so all three meet every
+      // shape; small teams, since waking a large one for each of these
+      // tiny planes would cost most of the test's time.
+      const int threads[] = {1, 2, 3};
+      const int count = threads[(width * 7 + height) % 3];
+      omp_set_num_threads(count);
+      RecordTeamSize(0);
       const FloatPlane actual = FastPlaneFilter(nullptr, 0, 33).Apply(plane.data(), width, height, p);
       ASSERT_TRUE(actual);
+      ASSERT_EQ(LastTeamSize(), ExpectedTeam(count, height)) << width << "x" << height;
       ASSERT_TRUE(SameBits(expected.get(), actual.get(), plane.size()))
           << width << "x" << height << (luma ? " luma" : " chroma");
     }
@@ -323,6 +337,7 @@ TEST(StandardFilterEquivalence, SameBytesOnANoisyPhotographAtEveryThreadCount) {
 
 TEST(StandardFilterEquivalence, SameBytesWithTypicalSettingsOnSmallImages) {
   ThreadCountGuard guard;
+  SmallPlanesOnEveryThread spread;
   FilterSettings settings;
   settings.SetAllNoiseLevels(15);
   settings.SetAllReductionAmounts(80);
@@ -334,10 +349,13 @@ TEST(StandardFilterEquivalence, SameBytesWithTypicalSettingsOnSmallImages) {
       const RgbBuffer expected =
           StandardFilter::ApplyWithReferenceEngine(noisy.data(), size, height, nullptr, settings);
       ASSERT_TRUE(expected);
-      omp_set_num_threads(ThreadCounts()[size % ThreadCounts().size()]);
+      const int count = 1 + int(size + height) % 3;
+      omp_set_num_threads(count);
+      RecordTeamSize(0);
       const RgbBuffer actual = StandardFilter::Apply(noisy.data(), size, height, true, nullptr,
                                                      settings);
       ASSERT_TRUE(actual);
+      EXPECT_EQ(LastTeamSize(), ExpectedTeam(count, height)) << size << "x" << height;
       const std::size_t bytes = noisy.pixels.size();
       EXPECT_EQ(FirstDifference(expected.get(), actual.get(), bytes), bytes)
           << size << "x" << height;

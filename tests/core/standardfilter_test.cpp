@@ -317,7 +317,7 @@ TEST(StandardFilterImage, InputIsLeftUnchanged) {
   EXPECT_EQ(image.pixels, copy.pixels);
 }
 
-// --------------------------------------------------------- cached planes
+// ------------------------------------------------- working planes in memory
 
 RgbBuffer Filtered(const RgbImage& image, const FilterSettings& settings) {
   return StandardFilter::Apply(image.data(), image.width, image.height, true, nullptr, settings);

@@ -1,13 +1,14 @@
 // Help > About: one message box with the program's name, version, build,
 // the toolkit it was built with and the FreeImage notice.
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/version.h>
 
 #include "buildconfig.h"
 #include "frame/aboutbox.h"
 #include "framefixture.h"
+#include "support/runprocess.h"
 
 namespace {
 
@@ -34,9 +35,38 @@ TEST(AboutBoxTest, ShowsOneCentredMessageWithTheProgramsName) {
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
+// The upstream version of the Debian package that installed the toolkit
+// library this process has loaded ("3.2.2" of "3.2.2+dfsg-2"): a source of
+// the truth that owes nothing to the toolkit's own headers or functions.
+std::string VersionOfTheLoadedToolkitPackage() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::string library;
+  while (std::getline(maps, line)) {
+    const std::size_t at = line.find('/');
+    if (at != std::string::npos && line.find("libwx_baseu") != std::string::npos) {
+      library = line.substr(at);
+      break;
+    }
+  }
+  if (library.empty()) return "";
+  // dpkg lists the library under its soname link, the loader maps the file.
+  const std::string name = library.substr(library.rfind('/') + 1);
+  const testsupport::ProcessResult owner =
+      testsupport::RunProcess("dpkg-query", {"-S", name.substr(0, name.find(".so.") + 5)});
+  if (owner.exitCode != 0) return "";
+  const std::string package = owner.output.substr(0, owner.output.find(':'));
+  const testsupport::ProcessResult version =
+      testsupport::RunProcess("dpkg-query", {"-W", "-f=${Version}", package});
+  if (version.exitCode != 0) return "";
+  return version.output.substr(0, version.output.find_first_of("+-~"));
+}
+
 TEST(AboutBoxTest, BuildInfoNamesTheLinkedToolkit) {
+  const std::string packaged = VersionOfTheLoadedToolkitPackage();
+  if (packaged.empty()) GTEST_SKIP() << "the toolkit was not installed by a Debian package";
   const std::string shortForm = BuildInfoString(0).ToStdString();
-  EXPECT_EQ(shortForm, std::string("wxWidgets ") + wxVERSION_NUM_DOT_STRING);
+  EXPECT_EQ(shortForm, "wxWidgets " + packaged);
   EXPECT_EQ(BuildInfoString(1).ToStdString(), shortForm + "-GTK-Unicode");
   EXPECT_EQ(BuildInfoString(7).ToStdString(), shortForm);
 }

@@ -322,20 +322,38 @@ TEST_F(FilterControlsTest, CollectingInAdvancedModeCopiesEachSliderIntoItsOwnFie
 
 TEST_F(FilterControlsTest, CollectingCopiesEverySwitchAndAmount) {
   QuenlorFrame& window = *frame.frame;
-  int value = 5;
-  for (const Adjustment& adjustment : kAdjustments) {
-    (window.*adjustment.box)->SetValue(value % 2 == 1);
-    (window.*adjustment.slider)->SetValue(value);
-    value += 12;
-  }
-  filterSettings.sharpenEnabled = true;  // overwritten from the controls
-  frame->CollectFilterParameters();
-  value = 5;
-  for (const Adjustment& adjustment : kAdjustments) {
-    SCOPED_TRACE(adjustment.name);
-    EXPECT_EQ(filterSettings.*adjustment.enabled, value % 2 == 1);
-    EXPECT_EQ(filterSettings.*adjustment.amount, value);
-    value += 12;
+  // Each round sets the switches to its pattern and every field to the
+  // opposite first: a collection that forced a flag either way, or left the
+  // field as it was, fails one of the rounds.
+  struct Round {
+    const char* what;
+    bool switches[6];
+    int firstAmount;
+  };
+  const Round rounds[] = {
+      {"all off", {false, false, false, false, false, false}, 5},
+      {"all on", {true, true, true, true, true, true}, 17},
+      {"alternating", {true, false, true, false, true, false}, 29},
+      {"the other half", {false, true, false, true, false, true}, 41},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    size_t i = 0;
+    for (const Adjustment& adjustment : kAdjustments) {
+      (window.*adjustment.box)->SetValue(round.switches[i]);
+      (window.*adjustment.slider)->SetValue(round.firstAmount + 12 * int(i));
+      filterSettings.*adjustment.enabled = !round.switches[i];
+      filterSettings.*adjustment.amount = 1;
+      ++i;
+    }
+    EXPECT_TRUE(frame->CollectFilterParameters());
+    i = 0;
+    for (const Adjustment& adjustment : kAdjustments) {
+      SCOPED_TRACE(adjustment.name);
+      EXPECT_EQ(filterSettings.*adjustment.enabled, round.switches[i]);
+      EXPECT_EQ(filterSettings.*adjustment.amount, round.firstAmount + 12 * int(i));
+      ++i;
+    }
   }
   // The values of the other filters are not the controls' business.
   EXPECT_EQ(filterSettings.iterativeMaxIterations, 50u);

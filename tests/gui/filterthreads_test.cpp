@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "filters/coloradjustments.h"
 #include "filters/filterjobs.h"
+#include "filters/iterativefilter.h"
+#include "filters/nlmeansfilter.h"
+#include "filters/standardfilter.h"
 #include "filters/ui/workerruns.h"
 #include "support/guitestsupport.h"
 #include "support/recordinglink.h"
@@ -47,8 +51,36 @@ FilterImageJob JobFor(const RgbImage& image, Destination& destination, const Fil
   return job;
 }
 
+// What the worker must deliver for AdjustedSettings, put together here from
+// the filters and adjustments themselves: the filter, sharpening (amount
+// 40, the 13x13 mean of radius 7), contrast 120, and for the Iterative and
+// Vellic Averaging filters sharpening once more.
 std::vector<std::uint8_t> Expected(FilterType type, const RgbImage& image, const FilterSettings& settings) {
-  const RgbBuffer result = FilterAndAdjust(type, image.data(), image.width, image.height, settings, nullptr);
+  const unsigned width = image.width;
+  const unsigned height = image.height;
+  RgbBuffer filtered;
+  switch (type) {
+    case FilterType::Standard:
+      filtered = StandardFilter::ApplyWithReferenceEngine(image.data(), width, height, nullptr, settings);
+      break;
+    case FilterType::Iterative: {
+      IterativeFilter filter(nullptr);
+      filter.SetParameters(10, 0.5f);
+      filtered = filter.Apply(image.data(), width, height, nullptr);
+      break;
+    }
+    default: {
+      NLMeansFilter filter;
+      filter.SetParameters(30, 7);
+      filtered = filter.Apply(image.data(), int(width), int(height), nullptr);
+      break;
+    }
+  }
+  EXPECT_TRUE(filtered);
+  if (!filtered) return {};
+  RgbBuffer sharpened = SharpenFilter().Apply(filtered.get(), width, height, 40, 7);
+  RgbBuffer result = ContrastFilter().Apply(sharpened.get(), width, height, 120);
+  if (type != FilterType::Standard) result = SharpenFilter().Apply(result.get(), width, height, 40, 7);
   EXPECT_TRUE(result);
   if (!result) return {};
   return {result.get(), result.get() + image.pixels.size()};

@@ -112,21 +112,3 @@ TEST_F(LanguageTest, PolishLeavesNumberParsingAloneAndEndsWithItsWindow) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(LanguageTest, ScreenshotsOfThePolishPages) {
-  InstallCatalogueInWorkingDirectory(directory);
-  WriteFile(directory.File("quenlor.txt"), "149");
-  ScopedFrame frame;
-  frame->Show();
-  frametest::Pump();
-  ASSERT_EQ(frame->Notebook->GetPageText(0), "Obrazy");
-  for (size_t page : {1u, 3u, 4u}) {
-    frame->Notebook->SetSelection(page);
-    frametest::SaveScreenshot(frame.frame, directory.previous() + "/mainwindow-polish-" +
-                                               std::to_string(page) + ".png");
-  }
-}
-
-}  // namespace

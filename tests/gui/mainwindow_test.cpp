@@ -1,7 +1,9 @@
 // The main window as its constructor leaves it: the window tree, every
 // control's window name and identifier, the initial state, the menus, the
-// status bar and the timers. Also saves screenshots for a person to look at.
+// status bar and the timers. The layout as GTK measures it, with screenshots
+// of every page, is layout_test.cpp's.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,30 +178,47 @@ TEST_F(MainWindowTest, EveryControlIsFoundByTheTextOfItsIdentifier) {
   EXPECT_EQ(frame->GetName(), "wxID_ANY");
 }
 
-TEST(MainWindowIdentifiers, AreAllDistinct) {
-  std::vector<long> ids;
-  for (const NamedWindow& window : NamedWindows()) {
-    ids.push_back(window.id);
+// The identifiers that the frame really gives its windows, menu items and
+// timers: every window named after an identifier constant, found in the
+// window tree, each menu item of the menu bar and the two timers. No two
+// share one, and none is one of the toolkit's own.
+void CollectNamedWindows(wxWindow* window, std::vector<std::pair<std::string, long>>& found) {
+  for (wxWindow* child : window->GetChildren()) {
+    const std::string name = child->GetName().utf8_string();
+    if (name.rfind("ID_", 0) == 0) found.emplace_back(name, child->GetId());
+    CollectNamedWindows(child, found);
   }
-  for (long id : {QuenlorFrame::ID_NOTEBOOK, QuenlorFrame::ID_OPENFILEMENUITEM,
-                  QuenlorFrame::ID_SAVEMENUITEM, QuenlorFrame::ID_SAVEASMENUITEM,
-                  QuenlorFrame::ID_CLOSEFILEMENUITEM, QuenlorFrame::ID_QUITMENUITEM,
-                  QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM,
-                  QuenlorFrame::ID_GPUSETTINGSMENUITEM, QuenlorFrame::ID_HOMEMENUITEM,
-                  QuenlorFrame::ID_JOINFACEBOOKMENUITEM, QuenlorFrame::ID_JOINGOOGLEPLUSMENUITEM,
-                  QuenlorFrame::ID_ENGLISHMENUITEM, QuenlorFrame::ID_POLISHMENUITEM,
-                  QuenlorFrame::ID_ABOUTMENUITEM, QuenlorFrame::ID_VIDEOTUTORIALMENUITEM,
-                  QuenlorFrame::ID_CONTACTUSMENUITEM, QuenlorFrame::ID_STATUSMESSAGETIMER,
-                  QuenlorFrame::ID_PREVIEWTIMER}) {
-    ids.push_back(id);
+}
+
+void CollectMenuItems(wxMenu* menu, std::vector<std::pair<std::string, long>>& found) {
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    found.emplace_back(item->GetItemLabelText().utf8_string(), item->GetId());
+    if (item->GetSubMenu() != nullptr) CollectMenuItems(item->GetSubMenu(), found);
   }
-  const std::set<long> distinct(ids.begin(), ids.end());
-  EXPECT_EQ(distinct.size(), ids.size());
-  EXPECT_EQ(ids.size(), 120u);
-  for (long id : ids) {
-    // Never one of the toolkit's own identifiers.
-    EXPECT_TRUE(id < wxID_LOWEST || id > wxID_HIGHEST) << id;
+}
+
+TEST_F(MainWindowTest, EveryWindowMenuItemAndTimerHasAnIdentifierOfItsOwn) {
+  ScopedFrame frame;
+  std::vector<std::pair<std::string, long>> found;
+  CollectNamedWindows(frame.frame, found);
+  const size_t windows = found.size();
+  wxMenuBar* bar = frame->GetMenuBar();
+  for (size_t menu = 0; menu < bar->GetMenuCount(); ++menu) CollectMenuItems(bar->GetMenu(menu), found);
+  const size_t menuItems = found.size() - windows;
+  found.emplace_back("the status message timer", frame->StatusMessageTimer.GetId());
+  found.emplace_back("the preview timer", frame->PreviewTimer.GetId());
+  found.emplace_back("the notebook", frame->Notebook->GetId());
+  // Every window of the list above is among them, and all sixteen menu items.
+  EXPECT_EQ(windows, NamedWindows().size());
+  EXPECT_EQ(menuItems, 16u);
+  std::map<long, std::string> owners;
+  for (const auto& [name, id] : found) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(id < wxID_LOWEST || id > wxID_HIGHEST) << id << " is one of the toolkit's own";
     EXPECT_GT(id, 0);
+    const auto [owner, added] = owners.emplace(id, name);
+    EXPECT_TRUE(added) << id << " is also " << owner->second << "'s";
   }
 }
 
@@ -342,7 +361,12 @@ TEST_F(MainWindowTest, LoadSettingsIsTheDefaultButtonAndThePageScrollsInFivePixe
   frame->FilterSettingsScrolledWindow->GetScrollPixelsPerUnit(&stepX, &stepY);
   EXPECT_EQ(stepX, 5);
   EXPECT_EQ(stepY, 5);
-  EXPECT_EQ(frame->FilterSettingsScrolledWindow->GetVirtualSize(), wxSize(656, 690));
+  // The page scrolls over the whole panel, which is never smaller than
+  // designed and grows where GTK's taller sliders need the room.
+  const wxSize panel = frame->FilterSettingsScrolledPanel->GetSize();
+  EXPECT_EQ(frame->FilterSettingsScrolledWindow->GetVirtualSize(), panel);
+  EXPECT_EQ(panel.GetWidth(), 656);
+  EXPECT_GE(panel.GetHeight(), 690);
 }
 
 // --- Menus, status bar, timers, dialogs -----------------------------------
@@ -482,7 +506,9 @@ TEST_F(MainWindowTest, StatusBarHasAFixedAndAWideFieldAndShowsTheWebsite) {
   wxStatusBar* bar = frame->GetStatusBar();
   ASSERT_EQ(bar, frame->StatusBar);
   ASSERT_EQ(bar->GetFieldsCount(), 2);
-  EXPECT_EQ(bar->GetStatusWidth(0), 350);
+  // Wide enough for the longest rotating message (the layout test checks
+  // each), and never narrower than designed.
+  EXPECT_GE(bar->GetStatusWidth(0), 350);
   EXPECT_EQ(bar->GetStatusWidth(1), -10);
   EXPECT_EQ(bar->GetStatusText(0), wxString("Our website - ") + QUENLOR_WEB_ADDRESS);
   EXPECT_EQ(bar->GetStatusText(1), "");
@@ -513,21 +539,6 @@ TEST_F(MainWindowTest, FileDialogsExistHiddenAndShowEveryFile) {
   EXPECT_EQ(frame->OpenFileDialog->GetWildcard(), "*");
   EXPECT_EQ(frame->SaveFileDialog->GetWildcard(), "*");
   EXPECT_EQ(frame->OpenFileDialog->GetMessage(), "Select file");
-}
-
-// --- Screenshots ------------------------------------------------------------
-
-TEST_F(MainWindowTest, ScreenshotsOfThePages) {
-  ScopedFrame frame;
-  frame->Show();
-  frametest::Pump();
-  const char* names[] = {"images", "controls", "filtertype", "filtersettings",
-                         "additionalfilters", "metadata"};
-  for (size_t page = 0; page < 6; ++page) {
-    frame->Notebook->SetSelection(page);
-    frametest::SaveScreenshot(frame.frame,
-                              directory.previous() + "/mainwindow-" + names[page] + ".png");
-  }
 }
 
 }  // namespace

@@ -87,11 +87,6 @@ IterativeFilterThread::IterativeFilterThread(WorkerLink& link, IntermediateImage
                                              int height, const FilterSettings& settings)
     : ImageFilterThread(link, source, destination, width, height, settings), viewer_(std::move(viewer)) {}
 
-void IterativeFilterThread::SetParameters(std::uint32_t iterations, float smoothing) {
-  settings_.iterativeMaxIterations = iterations;
-  settings_.iterativeSmoothing = smoothing;
-}
-
 bool IterativeFilterThread::Work() {
   HandOverPreviewSink preview(link_.HandOvers(), viewer_);
   return FilterIntoDestination(FilterType::Iterative, viewer_ ? &preview : nullptr);

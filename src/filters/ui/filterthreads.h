@@ -89,9 +89,6 @@ class IterativeFilterThread : public ImageFilterThread {
   // viewer may be empty: no intermediate images.
   IterativeFilterThread(WorkerLink& link, IntermediateImageViewer viewer, const std::uint8_t* source,
                         std::uint8_t* destination, int width, int height, const FilterSettings& settings);
-  // Overrides the iteration count and smoothing of the settings copy; call
-  // before the run.
-  void SetParameters(std::uint32_t iterations, float smoothing);
 
  protected:
   bool Work() override;
