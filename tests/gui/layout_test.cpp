@@ -122,7 +122,7 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
   }
 
   // Each page in turn, then page 3 with each filter type's settings.
-  void CheckEveryPage(const std::string& state, bool screenshots) {
+  void CheckEveryPage(const std::string& state) {
     wxAuiNotebook* notebook = Window()->Notebook;
     const char* names[] = {"images", "controls", "filtertype", "filtersettings",
                            "additionalfilters", "metadata"};
@@ -130,7 +130,7 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
       notebook->SetSelection(page);
       frametest::Pump();
       ExpectTidy(Window(), state + ", page " + names[page]);
-      if (screenshots) frametest::SaveScreenshot(Window(), Screenshot(names[page]));
+      frametest::SaveScreenshot(Window(), Screenshot(names[page]));
     }
     const std::pair<const char*, wxToggleButton*> types[] = {
         {"iterative", Window()->IterativeFilterToggleButton},
@@ -142,7 +142,7 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
       notebook->SetSelection(3);
       frametest::Pump();
       ExpectTidy(Window(), state + ", " + type + " settings");
-      if (screenshots && std::string(type) != "standard") {
+      if (std::string(type) != "standard") {
         frametest::SaveScreenshot(Window(), Screenshot(std::string("settings-") + type));
       }
     }
@@ -153,12 +153,13 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
   std::unique_ptr<ScopedFrame> frame;
 };
 
-TEST_P(LayoutTest, EveryPageFitsAtTheDefaultSizeAndWithAPhotoOpen) {
-  CheckEveryPage("at the default size", false);
+// At the default size with a photo open, which leaves the notebook half the
+// window: the narrowest the pages get by themselves.
+TEST_P(LayoutTest, EveryPageFitsAtTheDefaultSizeWithAPhotoOpen) {
   OpenPhoto();
   // Opening gives the photo half the window.
   EXPECT_EQ(Window()->SplitterWindow->GetSashPosition(), Window()->GetSize().GetWidth() / 2);
-  CheckEveryPage("with a photo open", true);
+  CheckEveryPage("with a photo open");
 }
 
 TEST_P(LayoutTest, EveryPageStaysReachableWhateverTheWindowSize) {
