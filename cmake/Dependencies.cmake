@@ -6,7 +6,15 @@ find_package(OpenMP REQUIRED COMPONENTS CXX)
 set(wxWidgets_USE_UNICODE ON)
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core adv aui html)
 
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc photo videoio)
+# videoio opens cameras; imgcodecs only lets the tests write the image
+# sequences that stand in for a camera.
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc photo videoio imgcodecs)
+
+# The desktop's event sounds (the shutter of the camera dialog) through
+# libcanberra; ALSA only to keep its messages about a missing sound card out
+# of the user's terminal.
+pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   libopencv-dev
+  libcanberra-dev libasound2-dev sound-theme-freedesktop
   cimg-dev
   libfreeimage-dev
   libcli11-dev

@@ -19,7 +19,7 @@
 //   preview.cpp               the filtered preview square
 //   aboutbox.cpp              Help > About
 //   statusmessages.cpp        the rotating status-bar messages
-//   pendingcommands.cpp       handlers whose commands are not built yet
+//   windowcommands.cpp        Quit, the camera and GPU dialogs, web links
 #pragma once
 
 #include <memory>

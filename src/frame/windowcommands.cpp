@@ -1,16 +1,18 @@
-// Quit, the dialogs and the web links, and the one handler whose command
-// arrives with later work: the camera. Each is bound already so that the
-// wiring is complete.
+// Quit, the two dialogs of the Tools and Settings menus, and the web links.
+#include "camera/cameracapturedialog.h"
 #include "frame/quenlorframe.h"
 #include "frame/userprompts.h"
 #include "frame/weblinks.h"
 #include "gpu/ui/gpuaccelerationdialog.h"
 
-// --- Window lifetime, dialogs and web links -------------------------------
-
 void QuenlorFrame::OnQuit(wxCommandEvent& /*event*/) { Close(true); }
-// Reachable: the camera dialog is not built yet.
-void QuenlorFrame::OnCaptureFromCamera(wxCommandEvent& /*event*/) {}
+
+// Each photograph reaches the open images while the dialog is still up.
+void QuenlorFrame::OnCaptureFromCamera(wxCommandEvent& /*event*/) {
+  CameraCaptureDialog dialog(this, [this](const wxString& path) { return AddImage(path); });
+  dialog.ShowModal();
+}
+
 void QuenlorFrame::OnGpuSettings(wxCommandEvent& /*event*/) {
   GPUAccelerationDialog dialog(this);
   dialog.ShowModal();
