@@ -18,6 +18,7 @@
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
@@ -444,10 +445,26 @@ TEST_F(MainWindowTest, WebMenuItemsOpenTheirAddressesInTheBrowser) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-// With no image shown and the file choosers cancelled, the file commands,
-// Undo and the commands of later work change nothing and say nothing.
+// Closes every modal dialog at once with Cancel, recording its title.
+class CancelEveryDialog : public wxModalDialogHook {
+ public:
+  CancelEveryDialog() { Register(); }
+  std::vector<std::string> titles;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    titles.push_back(dialog->GetTitle().utf8_string());
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// With no image shown and the file choosers and the camera dialog
+// cancelled, the file commands, Undo and the camera command change nothing
+// and say nothing.
 TEST_F(MainWindowTest, CommandsWithoutAnImageOrWithACancelledChooserAreQuiet) {
   ScopedFrame frame;
+  CancelEveryDialog dialogs;
   int choosersShown = 0;
   SetFileChooser([&choosersShown](wxFileDialog&) {
     ++choosersShown;
@@ -460,6 +477,7 @@ TEST_F(MainWindowTest, CommandsWithoutAnImageOrWithACancelledChooserAreQuiet) {
   }
   SetFileChooser(nullptr);
   EXPECT_EQ(choosersShown, 2);  // Open File and Save As
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Camera Capture"});
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(prompts.addresses.empty());
   EXPECT_FALSE(frame->IsBeingDeleted());
