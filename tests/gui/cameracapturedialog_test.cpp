@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -66,21 +65,6 @@ class MessageBoxRecorder : public wxModalDialogHook {
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
-};
-
-// The C library's character locale for a scope: the file names' bytes must
-// reach the disk unchanged in a UTF-8 locale and in plain "C".
-class CharacterLocale {
- public:
-  explicit CharacterLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
-    EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name;
-  }
-  ~CharacterLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-  CharacterLocale(const CharacterLocale&) = delete;
-  CharacterLocale& operator=(const CharacterLocale&) = delete;
-
- private:
-  std::string previous_;
 };
 
 void Press(wxWindow* button) {
@@ -169,10 +153,6 @@ std::vector<int> StandardLuminanceTableAtQuality98() {
 
 class CameraDialogTest : public ::testing::Test {
  protected:
-  CameraDialogTest() {
-    frame->Show();
-    frametest::Pump();
-  }
   ~CameraDialogTest() override { SetDirectoryChooser(nullptr); }
 
   // A folder for photographs, named in Polish, Japanese and German.
@@ -185,18 +165,24 @@ class CameraDialogTest : public ::testing::Test {
   void ChooseFolderNext(const std::string& folder) {
     SetDirectoryChooser([folder](wxDirDialog&) { return wxString::FromUTF8(folder); });
   }
-  std::unique_ptr<CameraCaptureDialog> MakeDialog() {
-    auto dialog = std::make_unique<CameraCaptureDialog>(
-        frame.frame, [this](const wxString& path) { return frame->AddImage(path); },
-        cameras.Opener());
-    return dialog;
+  // A dialog over a plain window whose photographs are only recorded.
+  std::unique_ptr<CameraCaptureDialog> MakeDialog(camtest::FakeCameras& from) {
+    return std::make_unique<CameraCaptureDialog>(
+        parent.get(),
+        [this](const wxString& path) {
+          received.push_back(path);
+          return true;
+        },
+        from.Opener());
   }
+  std::unique_ptr<CameraCaptureDialog> MakeDialog() { return MakeDialog(cameras); }
 
   FreshWorkingDirectory directory;
   testsupport::TempDir sources;
   camtest::FakeCameras cameras;
   MessageBoxRecorder messages;
-  ScopedFrame frame;
+  guitest::ShownFrame parent;
+  std::vector<wxString> received;  // the paths handed to the owner
 };
 
 // No frame has arrived before the first tick, and none ever without a
@@ -211,81 +197,95 @@ TEST_F(CameraDialogTest, CaptureWithoutAFrameMakesNothing) {
   }
   {
     camtest::FakeCameras none;
-    CameraCaptureDialog dialog(
-        frame.frame, [this](const wxString& path) { return frame->AddImage(path); },
-        none.Opener());
-    dialog.Show();
-    EXPECT_FALSE(dialog.hasCamera());
+    std::unique_ptr<CameraCaptureDialog> dialog = MakeDialog(none);
+    dialog->Show();
+    EXPECT_FALSE(dialog->hasCamera());
     wxMilliSleep(600);
     frametest::Pump();
-    Press(dialog.CaptureButton);
-    EXPECT_EQ(dialog.currentFrame(), nullptr);
-    EXPECT_EQ(dialog.previewBitmap(), nullptr);
+    Press(dialog->CaptureButton);
+    EXPECT_EQ(dialog->currentFrame(), nullptr);
+    EXPECT_EQ(dialog->previewBitmap(), nullptr);
   }
   EXPECT_EQ(testsupport::FolderEntries(directory.path()), std::vector<std::string>{});
-  EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 0);
+  EXPECT_TRUE(received.empty());
   EXPECT_TRUE(messages.shown.empty());
 }
 
-// The photograph lands in the chosen folder (a name outside ASCII, in a
-// UTF-8 locale and in "C") as a JPEG of quality 98 named by the time in
-// milliseconds, holds the frame shown, and appears as one new row of the
-// main window's list, shown in its view.
-TEST_F(CameraDialogTest, CaptureSavesTheFrameAsAJpegAndAddsItToTheOpenImages) {
+// The photograph lands in the chosen folder (named outside ASCII; the suite
+// runs this test once more with the whole process in the "C" locale) as a
+// JPEG of quality 98 named by the time in milliseconds, holds the frame
+// shown, and its path goes to the owner.
+TEST_F(CameraDialogTest, CaptureSavesTheFrameAsAJpegIntoTheChosenFolder) {
   cameras.Add(0, camtest::WriteFrameSequence(sources.path(), 3, 160, 120));
-  for (const char* locale : {"C.UTF-8", "C"}) {
-    SCOPED_TRACE(locale);
-    CharacterLocale characters(locale);
-    const std::string folder = MakePhotoFolder(locale);
-    ChooseFolderNext(folder);
-    messages.shown.clear();
-    std::unique_ptr<CameraCaptureDialog> owned = MakeDialog();
-    CameraCaptureDialog& dialog = *owned;
-    dialog.Show();
+  const std::string folder = MakePhotoFolder("photos");
+  ChooseFolderNext(folder);
+  std::unique_ptr<CameraCaptureDialog> dialog = MakeDialog();
+  dialog->Show();
 
-    Press(dialog.SelectDirectoryButton);
-    EXPECT_EQ(dialog.saveDirectory(), wxString::FromUTF8(folder + "/"));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].message, "Captured images will be saved in\n" + folder + "/");
-    EXPECT_TRUE(messages.shown[0].style & wxICON_INFORMATION);
+  Press(dialog->SelectDirectoryButton);
+  EXPECT_EQ(dialog->saveDirectory(), wxString::FromUTF8(folder + "/"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].message, "Captured images will be saved in\n" + folder + "/");
+  EXPECT_TRUE(messages.shown[0].style & wxICON_INFORMATION);
 
-    ASSERT_TRUE(WaitForFrame(dialog, wxSize(160, 120)));
-    const wxImage shown = dialog.currentFrame()->Copy();
-    const int rowsBefore = frame->ImagesGrid->GetNumberRows();
-    const long long before = MillisecondsNow();
-    Press(dialog.CaptureButton);
-    const long long after = MillisecondsNow();
+  ASSERT_TRUE(WaitForFrame(*dialog, wxSize(160, 120)));
+  const wxImage shown = dialog->currentFrame()->Copy();
+  const long long before = MillisecondsNow();
+  Press(dialog->CaptureButton);
+  const long long after = MillisecondsNow();
 
-    const std::vector<std::string> files = testsupport::FolderEntries(folder);
-    ASSERT_EQ(files.size(), 1u);
-    const std::string& name = files[0];
-    ASSERT_GT(name.size(), 4u);
-    EXPECT_EQ(name.substr(name.size() - 4), ".jpg");
-    const long long stamp = std::atoll(name.c_str());
-    EXPECT_EQ(std::to_string(stamp) + ".jpg", name);
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, after);
-    const std::string path = folder + "/" + name;
+  const std::vector<std::string> files = testsupport::FolderEntries(folder);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string& name = files[0];
+  const long long stamp = std::atoll(name.c_str());
+  EXPECT_EQ(std::to_string(stamp) + ".jpg", name);
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+  const std::string path = folder + "/" + name;
 
-    std::unique_ptr<ImageData> saved = LoadImageFile(path.c_str());
-    ASSERT_TRUE(saved && saved->GetImage()->IsOk());
-    // Close to the frame as a JPEG of a busy pattern goes (halved colour
-    // resolution), far from it with red and blue exchanged.
-    EXPECT_LT(MeanAbsoluteDifference(*saved->GetImage(), shown), 8.0);
-    EXPECT_GT(MeanAbsoluteDifference(*saved->GetImage(), RedAndBlueExchanged(shown)), 20.0);
-    EXPECT_EQ(LuminanceQuantisationTable(frametest::ReadFile(path)),
-              StandardLuminanceTableAtQuality98());
+  std::unique_ptr<ImageData> saved = LoadImageFile(path.c_str());
+  ASSERT_TRUE(saved && saved->GetImage()->IsOk());
+  // Close to the frame as a JPEG of a busy pattern goes (halved colour
+  // resolution), far from it with red and blue exchanged.
+  EXPECT_LT(MeanAbsoluteDifference(*saved->GetImage(), shown), 8.0);
+  EXPECT_GT(MeanAbsoluteDifference(*saved->GetImage(), RedAndBlueExchanged(shown)), 20.0);
+  EXPECT_EQ(LuminanceQuantisationTable(frametest::ReadFile(path)),
+            StandardLuminanceTableAtQuality98());
 
-    EXPECT_EQ(dialog.StatusStaticText->GetLabel(), wxString::FromUTF8(path));
-    ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), rowsBefore + 1);
-    EXPECT_EQ(frame->ImagesGrid->GetCellValue(rowsBefore, 1), wxString::FromUTF8(path));
-    ASSERT_NE(frame->displayedImage, nullptr);
-    EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(160, 120));
-    EXPECT_EQ(frame->currentPath, wxString::FromUTF8(path));
-    EXPECT_EQ(messages.shown.size(), 1u) << "no message besides the folder's";
-  }
+  EXPECT_EQ(dialog->StatusStaticText->GetLabel(), wxString::FromUTF8(path));
+  EXPECT_EQ(received, std::vector<wxString>{wxString::FromUTF8(path)});
+  EXPECT_EQ(messages.shown.size(), 1u) << "no message besides the folder's";
   // Nothing of the dialog's stays in the working directory.
   EXPECT_EQ(testsupport::FolderEntries(directory.path()), std::vector<std::string>{});
+}
+
+// Each photograph joins the main window's open images while the dialog is
+// open: one more row with its path, and the photograph in the view.
+TEST_F(CameraDialogTest, EachPhotoJoinsTheMainWindowsOpenImages) {
+  cameras.Add(0, camtest::WriteFrameSequence(sources.path(), 30, 160, 120));
+  const std::string folder = MakePhotoFolder("main window");
+  ChooseFolderNext(folder);
+  ScopedFrame frame;
+  frame->Show();
+  CameraCaptureDialog dialog(
+      frame.frame, [&frame](const wxString& path) { return frame->AddImage(path); },
+      cameras.Opener());
+  dialog.Show();
+  Press(dialog.SelectDirectoryButton);
+  for (int photo = 1; photo <= 2; ++photo) {
+    ASSERT_TRUE(WaitForFrame(dialog, wxSize(160, 120)));
+    Press(dialog.CaptureButton);
+    ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), photo);
+    const wxString path = dialog.StatusStaticText->GetLabel();
+    EXPECT_TRUE(path.StartsWith(wxString::FromUTF8(folder + "/"))) << path;
+    EXPECT_EQ(frame->ImagesGrid->GetCellValue(photo - 1, 1), path);
+    ASSERT_NE(frame->displayedImage, nullptr);
+    EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(160, 120));
+    EXPECT_EQ(frame->currentPath, path);
+    wxMilliSleep(2);  // the next photograph gets another millisecond
+  }
+  EXPECT_EQ(testsupport::FolderEntries(folder).size(), 2u);
+  EXPECT_EQ(messages.shown.size(), 1u) << "no message besides the folder's";
 }
 
 // A folder that has gone since it was chosen: the user is told, and no row
@@ -306,7 +306,7 @@ TEST_F(CameraDialogTest, ACaptureThatCannotBeSavedIsToldAndAddsNoRow) {
   EXPECT_EQ(messages.shown[0].message, "Can not save the image");
   EXPECT_EQ(messages.shown[0].caption, "Error");
   EXPECT_TRUE(messages.shown[0].style & wxICON_ERROR);
-  EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 0);
+  EXPECT_TRUE(received.empty());
   EXPECT_EQ(dialog->StatusStaticText->GetLabel(), "");
   struct stat info {};
   EXPECT_NE(stat(folder.c_str(), &info), 0);
@@ -366,8 +366,8 @@ TEST_F(CameraDialogTest, ChangingTheDeviceNumberOpensTheNewCameraBeforeLettingTh
 
   camtest::FakeCameras later;
   later.Add(2, camtest::WriteFrameSequence(second.path(), 30, 64, 48));
-  CameraCaptureDialog fromNothing(
-      frame.frame, [this](const wxString& path) { return frame->AddImage(path); }, later.Opener());
+  std::unique_ptr<CameraCaptureDialog> owned = MakeDialog(later);
+  CameraCaptureDialog& fromNothing = *owned;
   fromNothing.Show();
   EXPECT_FALSE(fromNothing.hasCamera());
   ChooseDevice(fromNothing, 1);
@@ -389,6 +389,8 @@ TEST_F(CameraDialogTest, PreviewIsFittedIntoThePanelAndCentred) {
   frametest::Pump();
   EXPECT_EQ(dialog->GetClientSize(), wxSize(640, 480));
   ASSERT_TRUE(guitest::YieldUntil([&] { return dialog->previewBitmap() != nullptr; }));
+  // Held still while the screen is compared with it.
+  dialog->PreviewTimer.Stop();
   frametest::Pump();
   const wxSize panel = dialog->ImagePanel->GetClientSize();
   const wxBitmap& preview = *dialog->previewBitmap();
@@ -426,6 +428,7 @@ TEST_F(CameraDialogTest, PreviewIsFittedIntoThePanelAndCentred) {
   EXPECT_EQ(differing, 0) << "see " << screenshot;
 
   dialog->ImagePanel->SetSize(0, 0);
+  dialog->PreviewTimer.Start(500);
   const wxImage* last = dialog->currentFrame();
   ASSERT_TRUE(guitest::YieldUntil([&] { return dialog->currentFrame() != last; }));
   EXPECT_EQ(dialog->previewBitmap(), nullptr);
@@ -480,6 +483,8 @@ TEST_F(CameraDialogTest, OkAndTheCloseBoxEndTheDialogAndLeaveNoFile) {
 // preview, raises no error, and closes with "OK".
 TEST_F(CameraDialogTest, WithoutACameraTheMenuCommandOpensAQuietDialogThatCloses) {
   if (access("/dev/video0", F_OK) == 0) GTEST_SKIP() << "this machine has a camera";
+  ScopedFrame frame;
+  frame->Show();
   CameraCaptureDialog* seen = nullptr;
   bool checked = false;
   wxTimer poll;
