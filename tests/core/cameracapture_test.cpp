@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct PaddedFrame {
   int height;
   size_t rowBytes;  // stored bytes per row, padding included
 };
+
+std::ostream& operator<<(std::ostream& out, const PaddedFrame& frame) {
+  return out << frame.width << "x" << frame.height << " in rows of " << frame.rowBytes
+             << " bytes";
+}
 
 class FrameConversionTest : public ::testing::TestWithParam<PaddedFrame> {};
 
@@ -91,6 +97,11 @@ struct Fit {
   int frameWidth, frameHeight, panelWidth, panelHeight;
   int width, height;
 };
+
+std::ostream& operator<<(std::ostream& out, const Fit& fit) {
+  return out << fit.frameWidth << "x" << fit.frameHeight << " in " << fit.panelWidth << "x"
+             << fit.panelHeight;
+}
 
 class PreviewFitTest : public ::testing::TestWithParam<Fit> {};
 
