@@ -200,7 +200,9 @@ void CameraCaptureDialog::OnCaptureButtonClick(wxCommandEvent& /*event*/) {
     wxMessageBox(_("Can not save the image"), _("Error"), wxOK | wxICON_ERROR, this);
     return;
   }
+  // A long path is shortened in the middle; the tooltip tells all of it.
   StatusStaticText->SetLabel(path);
+  StatusStaticText->SetToolTip(path);
   if (addPhoto_) {
     addPhoto_(path);
   }

@@ -253,6 +253,7 @@ TEST_F(CameraDialogTest, CaptureSavesTheFrameAsAJpegIntoTheChosenFolder) {
             StandardLuminanceTableAtQuality98());
 
   EXPECT_EQ(dialog->StatusStaticText->GetLabel(), wxString::FromUTF8(path));
+  EXPECT_EQ(dialog->StatusStaticText->GetToolTipText(), wxString::FromUTF8(path));
   EXPECT_EQ(received, std::vector<wxString>{wxString::FromUTF8(path)});
   EXPECT_EQ(messages.shown.size(), 1u) << "no message besides the folder's";
   // Nothing of the dialog's stays in the working directory.

@@ -16,6 +16,7 @@
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>
 
+#include "camera/cameracapturedialog.h"
 #include "filters/filtersettings.h"
 #include "filters/ui/settingspanels.h"
 #include "frame/language.h"
@@ -215,6 +216,27 @@ TEST_P(LayoutTest, TheGpuDialogShowsItsTextsWholeWithLongDeviceNames) {
   dialog.Show();
   frametest::Pump();
   ExpectTidy(&dialog, "the GPU dialog without OpenCL");
+  dialog.Hide();
+}
+
+// Without a camera, and with the path of a photograph longer than the
+// status line, which shortens it in the middle and shows it whole in its
+// tooltip, as a capture leaves it.
+TEST_P(LayoutTest, TheCameraDialogShowsItsTextsWhole) {
+  CameraCaptureDialog dialog(
+      Window(), [](const wxString&) { return true; },
+      [](cv::VideoCapture&, int) { return false; });
+  dialog.Show();
+  frametest::Pump();
+  ExpectTidy(&dialog, "the camera dialog");
+  const wxString path = wxString::FromUTF8(
+      "/home/fotograf/Zdj\xC4\x99" "cia z kamery/2024/pa\xC5\xBA" "dziernik/" +
+      std::string(60, 'x') + "/1700000000000.jpg");
+  dialog.StatusStaticText->SetLabel(path);
+  dialog.StatusStaticText->SetToolTip(path);
+  frametest::Pump();
+  ExpectTidy(&dialog, "the camera dialog with a long path");
+  frametest::SaveScreenshot(&dialog, Screenshot("camera"));
   dialog.Hide();
 }
 

@@ -64,9 +64,11 @@ inline wxSize NeededSize(wxControl* window) {
     wxClientDC dc(text);
     dc.SetFont(text->GetFont());
     needed.IncTo(dc.GetMultiLineTextExtent(text->GetLabelText()));
-    // A line that ends in an ellipsis needs only its height, when its
-    // tooltip tells the whole text.
-    if (text->HasFlag(wxST_ELLIPSIZE_END) && text->GetToolTipText() == text->GetLabel()) {
+    // A line that is shortened with an ellipsis (at its end, or in the
+    // middle of a path) needs only its height, when its tooltip tells the
+    // whole text.
+    if ((text->GetWindowStyle() & wxST_ELLIPSIZE_MASK) != 0 &&
+        text->GetToolTipText() == text->GetLabel()) {
       needed.x = std::min(needed.x, text->GetSize().x);
     }
   }
