@@ -33,3 +33,7 @@ extern std::atomic<bool> openClAvailable;
 extern std::atomic<bool> gpuDeviceReady;
 // The single OpenCL filter object, or null before start-up creates it.
 extern std::atomic<StandardFilterGpuPath*> openClFilter;
+
+// The GPU path that the Standard Filter takes now: the OpenCL object when
+// GPU acceleration is enabled and its device ready, else null (the CPU).
+StandardFilterGpuPath* ActiveGpuPath();

@@ -143,6 +143,19 @@ StackResult StackImageFiles(const std::vector<std::string>& paths, ProgressRepor
   return result;
 }
 
+bool ReadStackImageSize(const std::string& path, unsigned* width, unsigned* height) {
+  FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
+  // The same load as the run's (LoadStandardRgb), without the pixels where
+  // the format can do without them; the standard RGB conversion keeps the
+  // size.
+  const int flags = FreeImage_GetFileType(path.c_str(), 0) == FIF_RAW ? 0 : FIF_LOAD_NOPIXELS;
+  const BitmapPtr bitmap(LoadFreeImageBitmap(path.c_str(), flags));
+  if (!bitmap) return false;
+  *width = FreeImage_GetWidth(bitmap.get());
+  *height = FreeImage_GetHeight(bitmap.get());
+  return *width > 0 && *height > 0;
+}
+
 std::string DescribeStackFailure(const StackResult& result, const std::vector<std::string>& paths) {
   const std::string file =
       result.fileIndex < paths.size() ? "\"" + paths[result.fileIndex] + "\"" : "an image";

@@ -41,8 +41,8 @@ struct StackResult {
   bool Succeeded() const { return outcome == StackOutcome::Averaged; }
 };
 
-// Averages the image files at paths (narrow strings in the local multibyte
-// encoding) in list order. Each mean drops its fraction: (10, 20, 30) and
+// Averages the image files at paths (narrow strings as the file system
+// takes them, see imagefiles/filepath.h) in list order. Each mean drops its fraction: (10, 20, 30) and
 // (11, 21, 32) give (10, 20, 31). A list of one file gives a copy of it.
 // Reports 0..99 once per output row while the means are formed, then 100,
 // which is also the only report when the run fails or the list is empty.
@@ -50,6 +50,12 @@ struct StackResult {
 // its end. The first file that fails or has another size ends the run.
 // No exception leaves it.
 StackResult StackImageFiles(const std::vector<std::string>& paths, ProgressReporter* reporter);
+
+// The size of the image that StackImageFiles makes of a list whose first
+// file is path: that file's size as the run will decode it. False when the
+// file cannot be read. Only the header is read, except for camera RAW
+// files, whose developed picture may be turned against the sensor's size.
+bool ReadStackImageSize(const std::string& path, unsigned* width, unsigned* height);
 
 // A one-line English description of a failed result for logs and the
 // command line, naming the file at result.fileIndex of paths.

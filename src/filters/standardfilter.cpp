@@ -176,8 +176,8 @@ RgbBuffer StandardFilter::Apply(const std::uint8_t* rgb, unsigned width, unsigne
                                 const FilterSettings& settings) {
   if (rgb == nullptr && PixelCount(width, height) > 0) return nullptr;
   try {
-    StandardFilterGpuPath* gpu = openClFilter.load();
-    if (!forceCpu && gpuEnabled.load() && gpuDeviceReady.load() && gpu != nullptr) {
+    StandardFilterGpuPath* gpu = forceCpu ? nullptr : ActiveGpuPath();
+    if (gpu != nullptr) {
       return gpu->Apply(rgb, width, height, MakeGpuParameters(settings), reporter);
     }
     return ApplyFast(rgb, width, height, reporter, settings);

@@ -1,7 +1,11 @@
 // The commands that choose which file the image view shows and write it
 // back: Open File, the images grid's selection, AddImage, Close File, Save,
 // Save As and Undo.
+#include <memory>
+#include <string>
+
 #include <wx/checkbox.h>
+#include <wx/event.h>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -18,6 +22,8 @@
 #include "frame/quenlorframe.h"
 #include "frame/savejpgfiledialog.h"
 #include "frame/userprompts.h"
+#include "imagefiles/filepath.h"
+#include "imagefiles/imagedata.h"
 #include "imagefiles/safefile.h"
 #include "imagefiles/thumbnail.h"
 #include "imagefiles/ui/imagecellrenderer.h"
@@ -31,6 +37,26 @@ void QuenlorFrame::FreeImageView() {
   displayedBitmap.reset();
   previewBitmap.reset();
   comparisonBitmap.reset();
+}
+
+void QuenlorFrame::ShowChangedImage() {
+  previewBitmap.reset();
+  displayedBitmap.reset();
+  displayedBitmap = displayedImage != nullptr ? ZoomedBitmap(*displayedImage) : std::make_unique<wxBitmap>();
+  SizeImagePanel(displayedBitmap->IsOk() ? displayedBitmap->GetSize() : wxSize(0, 0));
+  Refresh(true);
+}
+
+bool QuenlorFrame::RestorePixelsFrom(const wxString& path) {
+  if (displayedImage == nullptr) return false;
+  const std::unique_ptr<ImageData> copy = LoadImageFile(FileSystemPath(path).c_str());
+  if (copy == nullptr || copy->GetImage() == nullptr || !copy->GetImage()->IsOk()) return false;
+  // Only the pixels come back: the holder keeps the photograph's own tags
+  // and EXIF, which the Undo file (a plain bitmap) does not carry, so that
+  // saving after Undo still writes them. The toolkit image shares its data,
+  // which outlives the copy's holder.
+  *displayedImage = *copy->GetImage();
+  return true;
 }
 
 void QuenlorFrame::ShowFileAsOpened(const wxString& path) {
@@ -80,6 +106,7 @@ void QuenlorFrame::OnOpenFile(wxCommandEvent& /*event*/) {
   OpenFilesWithProgress(this, ImagesGrid, paths);
   ImagesGrid->AutoSize();
   if (ImagesGrid->GetNumberRows() > 0) {
+    selectedRow = 0;
     ShowFileAsOpened(paths[0]);
     EnableImageControls();
     UndoMenuItem->Enable(false);
@@ -88,7 +115,10 @@ void QuenlorFrame::OnOpenFile(wxCommandEvent& /*event*/) {
 }
 
 void QuenlorFrame::OnImagesGridSelectCell(wxGridEvent& event) {
-  if (event.Selecting()) {
+  // The row already shown is not read again: that would throw away an
+  // unsaved filter result together with its Undo history.
+  const bool alreadyShown = event.GetRow() == selectedRow && displayedImageData != nullptr;
+  if (event.Selecting() && !alreadyShown) {
     undoHistory.Clear();
     selectedRow = event.GetRow();
     const wxString path = ImagesGrid->GetCellValue(selectedRow, 1);
@@ -103,9 +133,14 @@ void QuenlorFrame::OnImagesGridSelectCell(wxGridEvent& event) {
 bool QuenlorFrame::AddImage(const wxString& path) {
   FreeImageView();
   undoHistory.Clear();
-  AppendImageRow(ImagesGrid, CreateThumbnailImage(path.mb_str(wxConvLocal).data()), path);
+  const bool appended = AppendImageRow(ImagesGrid, CreateThumbnailImage(FileSystemPath(path).c_str()), path);
   if (ImagesGrid->GetNumberRows() > 0) {
+    // The new row is the one shown, so that Close removes it; the grid's
+    // cursor goes there too. Without a row of its own (memory ran out) the
+    // photo is shown with no row to close.
+    selectedRow = appended ? ImagesGrid->GetNumberRows() - 1 : -1;
     ShowFileAsOpened(path);
+    if (appended) ImagesGrid->SetGridCursor(selectedRow, 1);
     EnableImageControls();
     UndoMenuItem->Enable(false);
     ImagePanel->Refresh();
@@ -119,8 +154,16 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
   ImagePanel->ClearBackground();
   SizeImagePanel(wxSize(0, 0));
   ImageScrolledWindow->Scroll(0, 0);
-  if (selectedRow >= 0 && selectedRow < ImagesGrid->GetNumberRows()) {
-    ImagesGrid->DeleteRows(selectedRow, 1);
+  // The row of the photo shown, and no other; when nothing is shown (after
+  // a Close that left rows) no row goes.
+  const int closed = selectedRow;
+  selectedRow = -1;
+  if (closed >= 0 && closed < ImagesGrid->GetNumberRows()) {
+    // Deleting the last row moves the grid's cursor up and reports that as
+    // a selection, which would show that row's photo; after Close nothing
+    // is shown until the user selects a row.
+    wxEventBlocker quiet(ImagesGrid, wxEVT_GRID_SELECT_CELL);
+    ImagesGrid->DeleteRows(closed, 1);
   }
   if (ImagesGrid->GetNumberRows() == 0) {
     for (wxWindow* window : std::initializer_list<wxWindow*>{
@@ -150,7 +193,7 @@ void QuenlorFrame::OnSave(wxCommandEvent& /*event*/) {
   }
   // The toolkit's writer, chosen by the extension; the file is replaced only
   // after a complete write. A failure is said, never passed off as a save.
-  if (!SaveImageWithToolkitWriter(*displayedImage, currentPath.mb_str(wxConvLocal).data())) {
+  if (!SaveImageWithToolkitWriter(*displayedImage, FileSystemPath(currentPath).c_str())) {
     ShowMessage(_("Can not save the image"), _("Error"), wxOK | wxICON_ERROR, this);
   }
 }
@@ -161,15 +204,15 @@ void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {
     return;
   }
   const wxString name = wxFileName(chosen[0]).GetFullName().Lower();
-  const wxCharBuffer target = chosen[0].mb_str(wxConvLocal);
+  const std::string target = FileSystemPath(chosen[0]);
   bool saved = false;
-  if (displayedImageData != nullptr && displayedImage != nullptr && displayedImage->IsOk()) {
+  if (displayedImageData != nullptr && displayedImage != nullptr && displayedImage->IsOk() && !target.empty()) {
     if (wxMatchWild("*.jpg", name, false)) {
       int quality = 90;
       saved = AskJpegQuality(this, &quality) == wxID_OK &&
-              SaveImageFile(displayedImageData.get(), target.data(), quality);
+              SaveImageFile(displayedImageData.get(), target.c_str(), quality);
     } else {
-      saved = SaveImageFile(displayedImageData.get(), target.data(), 100);
+      saved = SaveImageFile(displayedImageData.get(), target.c_str(), 100);
     }
   }
   if (saved) {
@@ -181,8 +224,16 @@ void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {
 
 void QuenlorFrame::OnUndo(wxCommandEvent& /*event*/) {
   if (const wxString* last = undoHistory.Last()) {
-    ShowImageFile(*last);
+    // The file is read before anything is let go: when it cannot be read
+    // (a cleaner of the temporary folder removed it), the shown image and
+    // the entry stay.
+    if (!RestorePixelsFrom(*last)) {
+      ShowMessage(_("Undo failed: the copy of the earlier image can no longer be read, so the image stays as it is."),
+                  _("Error"), wxOK | wxICON_ERROR, this);
+      return;
+    }
     undoHistory.RemoveLast();
+    ShowChangedImage();
   }
   if (!undoHistory.HasItems()) {
     UndoMenuItem->Enable(false);

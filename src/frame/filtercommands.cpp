@@ -87,6 +87,13 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
       return;
     }
   }
+  // The Stack's mean has the size of its first file, whatever is shown.
+  int width = displayedImage->GetWidth();
+  int height = displayedImage->GetHeight();
+  if (filterSettings.filterType == FilterType::Stack &&
+      !StackDestinationSize(this, job.stackPaths, &width, &height)) {
+    return;
+  }
   // Without a copy of the image as it is now there could be no Undo, so a
   // failed copy stops the run before anything changes.
   const wxString snapshot = WriteUndoSnapshot(displayedImageData.get());
@@ -95,8 +102,6 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
                 wxOK | wxICON_ERROR, this);
     return;
   }
-  const int width = displayedImage->GetWidth();
-  const int height = displayedImage->GetHeight();
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::unique_ptr<std::uint8_t[]> destination(new (std::nothrow) std::uint8_t[bytes]);
   if (destination == nullptr) {
@@ -108,11 +113,28 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
   job.destination = destination.get();
   job.width = width;
   job.height = height;
+  const bool sameSize = width == displayedImage->GetWidth() && height == displayedImage->GetHeight();
   job.showIntermediate = [this](const wxImage& image) { ShowPreviewImage(&image); };
 
+  // A failure is told by the run itself (a cancel is silent); the image
+  // then stays as it is, with nothing to undo.
   const FilterImageRun run = FilterImageWithProgress(this, job);
-  if (run.succeeded) {
+  bool changed = run.succeeded;
+  if (changed && !sameSize) {
+    // A new image in the same holder, which keeps the photograph's tags and
+    // EXIF: saving writes them with the new size.
+    wxImage result(width, height, false);
+    changed = result.IsOk();
+    if (changed) {
+      std::memcpy(result.GetData(), destination.get(), bytes);
+      *displayedImage = result;
+    } else {
+      ShowMessage(_("Not enough memory to filter the image"), _("Error"), wxOK | wxICON_ERROR, this);
+    }
+  } else if (changed) {
     std::memcpy(displayedImage->GetData(), destination.get(), bytes);
+  }
+  if (changed) {
     undoHistory.Push(snapshot);
     UndoMenuItem->Enable(true);
     // The result is shown beside the image as it was opened when the user
@@ -129,11 +151,7 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
     wxRemoveFile(snapshot);
   }
   // Also replaces an intermediate image that a cancelled run left shown.
-  previewBitmap.reset();
-  displayedBitmap.reset();
-  displayedBitmap = ZoomedBitmap(*displayedImage);
-  SizeImagePanel(displayedBitmap->IsOk() ? displayedBitmap->GetSize() : wxSize(0, 0));
-  Refresh(true);
+  ShowChangedImage();
 }
 
 void QuenlorFrame::OnFilterAllImagesButtonClick(wxCommandEvent& /*event*/) {

@@ -22,6 +22,7 @@
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/zoom.h"
+#include "imagefiles/filepath.h"
 #include "imagefiles/ui/metadatagrid.h"
 
 namespace {
@@ -79,7 +80,7 @@ void QuenlorFrame::ShowImageFile(const wxString& path) {
     displayedImageData.reset();
     displayedImage = nullptr;
   }
-  displayedImageData = LoadImageFile(path.mb_str(wxConvLocal).data());
+  displayedImageData = LoadImageFile(FileSystemPath(path).c_str());
   displayedImage = displayedImageData != nullptr ? displayedImageData->GetImage() : nullptr;
   if (displayedImageData != nullptr) {
     ShowImageMetadata(displayedImageData->GetBitmap(), MetaDataGrid);

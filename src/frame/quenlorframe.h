@@ -503,6 +503,12 @@ class QuenlorFrame : public wxFrame {
   std::unique_ptr<wxBitmap> ZoomedBitmap(const wxImage& image) const;
   void SizeImagePanel(const wxSize& size);
   void FreeImageView();
+  // Shows displayedImage again after its pixels (or its size) changed in
+  // place: a filter run's result, an undone run.
+  void ShowChangedImage();
+  // Puts the pixels of the Undo file at path back into displayedImage;
+  // false, with the image untouched, when the file cannot be read.
+  bool RestorePixelsFrom(const wxString& path);
   // Shows path as freshly opened: the comparison side, the original copy,
   // the divider in the middle and the current path.
   void ShowFileAsOpened(const wxString& path);

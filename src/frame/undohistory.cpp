@@ -2,19 +2,27 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
+#include "imagefiles/filepath.h"
 #include "imagefiles/imagedata.h"
 
 void UndoHistory::Push(const wxString& path) { paths_.push_back(path); }
 
 void UndoHistory::Clear() {
+  // A file that is already gone (a cleaner of the temporary folder) is no
+  // error to show: the toolkit would log one for each.
+  wxLogNull quiet;
   for (const wxString& path : paths_) {
     wxRemoveFile(path);
   }
@@ -27,9 +35,27 @@ void UndoHistory::RemoveLast() {
   if (paths_.empty()) {
     return;
   }
+  wxLogNull quiet;  // as in Clear
   wxRemoveFile(paths_.back());
   paths_.pop_back();
 }
+
+namespace {
+
+// The system's temporary folder as the file system names it. The toolkit
+// reads TMPDIR through the C library's locale, which under the C locale
+// cannot hold a folder name beyond ASCII and so falls back to /tmp; the
+// variable's bytes are taken as they are instead.
+std::string TemporaryFolder() {
+  const char* variable = std::getenv("TMPDIR");
+  struct stat info;
+  if (variable != nullptr && variable[0] == '/' && ::stat(variable, &info) == 0 && S_ISDIR(info.st_mode)) {
+    return variable;
+  }
+  return FileSystemPath(wxFileName::GetTempDir());
+}
+
+}  // namespace
 
 wxString WriteUndoSnapshot(ImageData* holder) {
   if (holder == nullptr) {
@@ -37,7 +63,7 @@ wxString WriteUndoSnapshot(ImageData* holder) {
   }
   // BMP: lossless and quick to write and read back, even for large photos.
   static const char kSuffix[] = ".bmp";
-  std::string pattern = (wxFileName::GetTempDir() + "/qlrfXXXXXX").ToStdString() + kSuffix;
+  std::string pattern = TemporaryFolder() + "/qlrfXXXXXX" + kSuffix;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // mkstemps claims the name with O_EXCL and mode 0600; the atomic writer
@@ -52,5 +78,5 @@ wxString WriteUndoSnapshot(ImageData* holder) {
     unlink(path.c_str());
     return wxString();
   }
-  return wxString(path);
+  return PathFromFileSystem(path);
 }

@@ -1,6 +1,7 @@
 #include "gpu/errorlog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,9 +12,17 @@ namespace {
 void AppendLine(const std::string& line) {
   // O_NOFOLLOW: a symbolic link planted under the log's name is not
   // followed, so the log can never be redirected into another file.
-  const int fd = open(kErrorLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                      0644);
+  // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a
+  // reader, for ever, freezing the GPU dialog or the filter worker; a
+  // device could block as well. Only a regular file is written to.
+  const int fd = open(kErrorLogFileName,
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return;
+  }
   const char* data = line.data();
   std::size_t left = line.size();
   while (left > 0) {

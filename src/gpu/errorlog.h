@@ -3,7 +3,9 @@
 // Each entry opens the file for appending, writes one line and closes it
 // again. Only fixed texts are written (failure numbers and OpenCL error
 // names), never build logs or device strings. A log that cannot be written
-// loses the entry silently: the OpenCL code never shows its failures.
+// loses the entry silently: the OpenCL code never shows its failures. Only a
+// regular file is written to: a FIFO, a device or a symbolic link under the
+// log's name loses the entry too, at once, without waiting.
 #pragma once
 
 // The file name, relative to the process's working directory.

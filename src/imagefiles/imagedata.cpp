@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "imagefiles/filepath.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/pixelcopy.h"
@@ -101,10 +101,13 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
 
 bool SaveImageWithToolkitWriter(const wxImage& image, const char* path) {
   if (!image.IsOk()) return false;
-  const wxString extension = wxFileName(wxString(path, wxConvLocal)).GetExt();
+  // The handlers know their extensions in lower case; cameras write
+  // "photo.JPG". The extension is taken from the bytes, which no locale can
+  // fail to convert.
+  const std::string extension = path != nullptr ? LowerCaseExtension(path) : std::string();
   wxLogNull quiet;
   const wxImageHandler* handler =
-      extension.empty() ? nullptr : wxImage::FindHandler(extension, wxBITMAP_TYPE_ANY);
+      extension.empty() ? nullptr : wxImage::FindHandler(wxString::FromUTF8(extension), wxBITMAP_TYPE_ANY);
   if (handler == nullptr) return false;
   // Encoding into memory lets every error show: a file stream's failed
   // write would still count as a saved image.

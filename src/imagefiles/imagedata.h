@@ -4,7 +4,8 @@
 // The toolkit image (top row first) is what the program shows and edits; the
 // bitmap (bottom row first) is what FreeImage reads and writes, and it keeps
 // the metadata of the file it came from. Every copy between the two flips
-// the rows. Paths are narrow strings in the local multibyte encoding.
+// the rows. Paths are narrow strings as the file system takes them
+// (FileSystemPath, filepath.h).
 #pragma once
 
 #include <memory>

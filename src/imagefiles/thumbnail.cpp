@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <wx/log.h>
+
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 
@@ -33,6 +35,12 @@ FIBITMAP* LoadFreeImageThumbnail(const char* path) {
   if (!IsRegularFile(path) || !ImageFileIsAcceptable(path)) return nullptr;
   const FREE_IMAGE_FORMAT type = FreeImage_GetFileType(path, 0);
   if (type == FIF_UNKNOWN) return nullptr;
+  // FreeImage shares libtiff with the toolkit, whose handler sends libtiff's
+  // messages to the toolkit's log: dozens of "unknown tag" errors for every
+  // TIFF. Thumbnails are made on the open-files worker, and a worker must
+  // not log (the default target would show an error box); wxLogNull
+  // silences only the thread it is made on.
+  wxLogNull quiet;
   FIBITMAP* full = FreeImage_Load(type, path, ThumbnailLoadFlags(type));
   if (full == nullptr) return nullptr;
   FIBITMAP* thumbnail = FreeImage_MakeThumbnail(full, kThumbnailMaxSide, TRUE);

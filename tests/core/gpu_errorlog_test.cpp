@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "gpu/errorlog.h"
+#include "support/childprocess.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -67,6 +69,38 @@ TEST_F(ErrorLog, AnEntryThatCannotBeWrittenIsLostAndLaterEntriesStillArrive) {
   LogErrorLine(233);
   LogError("CL_OUT_OF_RESOURCES");
   ASSERT_EQ(rmdir(dir_.File("qlrerror.txt").c_str()), 0);
+  LogErrorLine(227);
+  EXPECT_EQ(LogText(), " at line 227\n");
+}
+
+TEST_F(ErrorLog, AFifoUnderItsNameNeitherBlocksNorGetsTheEntry) {
+  const std::string fifo = dir_.File("qlrerror.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Without a reader, an open for writing that waits would never return:
+  // the child gives up after ten seconds instead of hanging the test.
+  const testsupport::ChildReport alone = testsupport::RunInChild([](testsupport::ChildReport& report) {
+    alarm(10);
+    LogErrorLine(227);
+    LogError("CL_OUT_OF_RESOURCES");
+    report.status = 0;
+  });
+  EXPECT_EQ(alone.status, 0) << alone.text;
+
+  // With a reader, the open succeeds, but a FIFO is no log: nothing goes in.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const testsupport::ChildReport read = testsupport::RunInChild([](testsupport::ChildReport& report) {
+    alarm(10);
+    LogErrorLine(233);
+    report.status = 0;
+  });
+  EXPECT_EQ(read.status, 0) << read.text;
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the entry went into the FIFO";
+  close(reader);
+
+  // Once a regular file is back under the name, entries arrive again.
+  ASSERT_EQ(unlink(fifo.c_str()), 0);
   LogErrorLine(227);
   EXPECT_EQ(LogText(), " at line 227\n");
 }

@@ -142,11 +142,15 @@ TEST(FilterImageWithProgress, CancelClickedOnTheDialogStopsTheStandardFilterBetw
     self.HandOvers().PostAndWait(guitest::ClickProgressDialogCancel);
     abortArrived = guitest::WaitOnWorker([&self] { return self.IsAborted(); });
   });
+  guitest::ModalDialogRecorder dialogs;
   const FilterImageRun run =
       FilterImageWithProgress(frame.get(), JobFor(image, destination, AdjustedSettings(FilterType::Standard)), link);
   EXPECT_TRUE(abortArrived);
   EXPECT_TRUE(run.cancelled);
   EXPECT_FALSE(run.succeeded);
+  // A cancel is no failure to tell.
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(run.failureMessage.empty());
   // One level report, then only the worker's closing 100.
   EXPECT_EQ(link.reports(), (std::vector<int>{0, 100}));
   EXPECT_EQ(destination.Image(), std::vector<std::uint8_t>(destination.bytes, 0));
@@ -209,11 +213,19 @@ TEST(FilterImageWithProgress, TheStackFilterAveragesFilesOfOneSize) {
 TEST(FilterImageWithProgress, AStackOfDifferentSizesShowsTheMessageAndLeavesTheDestination) {
   guitest::ShownFrame frame;
   testsupport::TempDir dir;
+  const std::string first = dir.File("a.png");
+  const std::string second = dir.File("b.png");
   const struct {
     const char* name;
     int secondHeight;
     int destinationHeight;
-  } cases[] = {{"second image differs", 5, 4}, {"destination differs", 4, 7}};
+    std::string message;
+  } cases[] = {{"second image differs", 5, 4,
+                "All images must be of the same dimensions!\n" + second +
+                    " is 6 x 5 pixels, but the first image is 6 x 4."},
+               {"destination differs", 4, 7,
+                "Stack Filter failed because " + first +
+                    " changed while it was being read, so the image stays as it is."}};
   for (const auto& c : cases) {
     FilterImageJob job;
     job.settings.filterType = FilterType::Stack;
@@ -231,7 +243,8 @@ TEST(FilterImageWithProgress, AStackOfDifferentSizesShowsTheMessageAndLeavesTheD
     EXPECT_EQ(destination.Image(), std::vector<std::uint8_t>(destination.bytes, 0x5A)) << c.name;
     EXPECT_TRUE(destination.GuardsIntact());
     ASSERT_EQ(dialogs.shown().size(), 1u) << c.name;
-    EXPECT_EQ(dialogs.shown()[0].message, "All images must be of the same dimentions!");
+    EXPECT_EQ(dialogs.shown()[0].message, c.message);
+    EXPECT_EQ(run.failureMessage.utf8_string(), c.message);
     EXPECT_EQ(dialogs.shown()[0].caption, "Error");
     EXPECT_TRUE(dialogs.shown()[0].style & wxICON_ERROR);
     EXPECT_TRUE(dialogs.shown()[0].onGuiThread);

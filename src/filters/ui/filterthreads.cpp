@@ -1,12 +1,11 @@
 #include "filters/ui/filterthreads.h"
 
-#include <wx/intl.h>
-#include <wx/msgdlg.h>
-
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "filters/filterjobs.h"
+#include "imagefiles/filepath.h"
 
 namespace {
 
@@ -47,10 +46,7 @@ bool FilterInto(FilterType type, const std::uint8_t* source, std::uint8_t* desti
 
 std::vector<std::string> FileSystemPaths(const wxArrayString& paths) {
   std::vector<std::string> names;
-  for (const wxString& path : paths) {
-    const wxCharBuffer name = path.fn_str();
-    names.emplace_back(name.data() != nullptr ? name.data() : "");
-  }
+  for (const wxString& path : paths) names.push_back(FileSystemPath(path));
   return names;
 }
 
@@ -94,10 +90,6 @@ bool IterativeFilterThread::Work() {
 
 bool NLMeansFilterThread::Work() { return FilterIntoDestination(FilterType::NLMeans); }
 
-void ShowStackSizeMismatchMessage() {
-  wxMessageBox(_("All images must be of the same dimentions!"), _("Error"), wxOK | wxICON_ERROR);
-}
-
 StackFilterThread::StackFilterThread(WorkerLink& link, const wxArrayString& paths, std::uint8_t* destination,
                                      int width, int height)
     : FilterWorkerThread(link),
@@ -109,22 +101,18 @@ StackFilterThread::StackFilterThread(WorkerLink& link, const wxArrayString& path
 bool StackFilterThread::Work() {
   ProgressReporter reporter(&link_);
   StackResult result = StackImageFiles(paths_, &reporter);
-  outcome_ = result.outcome;
-  imageWidth_ = static_cast<int>(result.width);
-  imageHeight_ = static_cast<int>(result.height);
-  if (outcome_ == StackOutcome::SizeMismatch) {
-    link_.HandOvers().PostAndWait(ShowStackSizeMismatchMessage);
+  const bool averaged = result.Succeeded();
+  const RgbBuffer pixels = std::move(result.pixels);
+  failure_ = std::move(result);
+  if (!averaged || destination_ == nullptr) return false;
+  // The destination was sized from the first file before the run; a first
+  // file that has changed since must not be written into it.
+  if (static_cast<int>(failure_.width) != width_ || static_cast<int>(failure_.height) != height_) {
+    failure_.outcome = StackOutcome::SizeMismatch;
+    firstFileChanged_ = true;
     return false;
   }
-  if (!result.Succeeded() || destination_ == nullptr) return false;
-  // The destination was sized for the displayed image; a series of another
-  // size must not be written into it.
-  if (imageWidth_ != width_ || imageHeight_ != height_) {
-    outcome_ = StackOutcome::SizeMismatch;
-    link_.HandOvers().PostAndWait(ShowStackSizeMismatchMessage);
-    return false;
-  }
-  std::memcpy(destination_, result.pixels.get(), PixelCount(result.width, result.height) * 3);
+  std::memcpy(destination_, pixels.get(), PixelCount(failure_.width, failure_.height) * 3);
   return true;
 }
 

@@ -109,19 +109,26 @@ class NLMeansFilterThread : public ImageFilterThread {
 
 // The Stack Filter: the mean of the image files at paths, written into
 // destination when the images share the size width x height of the
-// destination. Images of different sizes show "All images must be of the
-// same dimentions!" through the GUI thread, and the worker waits until the
-// box is closed; the destination is then left untouched. No colour
-// adjustment runs. Cancel is not honoured: the mean always runs to its end.
+// destination (the caller sizes it from the first file, see
+// ReadStackImageSize). Otherwise, and when a file cannot be read, the
+// destination is left untouched and Failure() says what went wrong; the
+// worker shows nothing itself. No colour adjustment runs. Cancel is not
+// honoured: the mean always runs to its end.
 class StackFilterThread : public FilterWorkerThread {
  public:
   StackFilterThread(WorkerLink& link, const wxArrayString& paths, std::uint8_t* destination, int width,
                     int height);
   // Valid once the thread has been joined.
-  StackOutcome Outcome() const { return outcome_; }
+  StackOutcome Outcome() const { return failure_.outcome; }
   // The size the images share (that of the first one), once joined.
-  int ImageWidth() const { return imageWidth_; }
-  int ImageHeight() const { return imageHeight_; }
+  int ImageWidth() const { return static_cast<int>(failure_.width); }
+  int ImageHeight() const { return static_cast<int>(failure_.height); }
+  // The run's outcome with the file that failed and the sizes, without the
+  // pixels; once joined.
+  const StackResult& Failure() const { return failure_; }
+  // The first file was read at another size than the destination's: it
+  // changed between the sizing and the run.
+  bool FirstFileChanged() const { return firstFileChanged_; }
 
  protected:
   bool Work() override;
@@ -131,13 +138,9 @@ class StackFilterThread : public FilterWorkerThread {
   std::uint8_t* destination_;
   int width_;
   int height_;
-  StackOutcome outcome_ = StackOutcome::NoImages;
-  int imageWidth_ = 0;
-  int imageHeight_ = 0;
+  StackResult failure_;
+  bool firstFileChanged_ = false;
 };
-
-// Shows the size-mismatch message as a modal box; GUI thread.
-void ShowStackSizeMismatchMessage();
 
 // Every file through the filter selected in settings, each saved as a new
 // "_filtered.jpg" copy; see FilterAllFiles. Succeeded() is true when every

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "filters/gpupath.h"
 #include "filters/progress.h"
+#include "imagefiles/filepath.h"
 #include "imagefiles/ui/imagecellrenderer.h"
 #include "imagefiles/ui/openfilesthread.h"
 
@@ -42,6 +44,62 @@ ProgressDialogSetup Setup(wxWindow* frame, const wxString& message, int maximum)
   return setup;
 }
 
+wxString FilterName(FilterType type) {
+  switch (type) {
+    case FilterType::Standard: return _("Standard Filter");
+    case FilterType::Iterative: return _("Iterative Filter");
+    case FilterType::Stack: return _("Stack Filter");
+    case FilterType::NLMeans: return _("Vellic Averaging Filter");
+  }
+  return wxString();
+}
+
+wxString StackFileUnreadable(const wxString& path) {
+  return wxString::Format(_("%s failed because %s could not be read as an image, so the image stays as it is."),
+                          FilterName(FilterType::Stack), path);
+}
+
+// One sentence for each way a run can fail (the size mismatch keeps the
+// program's old first line and names the file on a second).
+wxString StackFailureMessage(const StackFilterThread& worker, const wxArrayString& paths) {
+  const StackResult& failure = worker.Failure();
+  const wxString file = failure.fileIndex < paths.size() ? paths[failure.fileIndex] : wxString();
+  const wxString stack = FilterName(FilterType::Stack);
+  switch (failure.outcome) {
+    case StackOutcome::Averaged:
+      break;
+    case StackOutcome::UnreadableFile:
+      return StackFileUnreadable(file);
+    case StackOutcome::OutOfMemory:
+      return wxString::Format(_("%s ran out of memory while reading %s, so the image stays as it is."), stack,
+                              file);
+    case StackOutcome::SizeMismatch:
+      if (worker.FirstFileChanged()) {
+        return wxString::Format(_("%s failed because %s changed while it was being read, so the image stays as it is."),
+                                stack, paths.empty() ? wxString() : paths[0]);
+      }
+      return _("All images must be of the same dimensions!") + "\n" +
+             wxString::Format(_("%s is %u x %u pixels, but the first image is %u x %u."), file, failure.fileWidth,
+                              failure.fileHeight, failure.width, failure.height);
+    case StackOutcome::NoImages:
+      break;
+  }
+  return wxString::Format(_("%s could not be started, so the image stays as it is."), stack);
+}
+
+wxString ImageFilterFailureMessage(FilterType type, bool ranOnGpu) {
+  if (ranOnGpu) {
+    return wxString::Format(
+        _("%s failed on the graphics processor, so the image stays as it is (qlrerror.txt has the details)."),
+        FilterName(type));
+  }
+  return wxString::Format(_("%s ran out of memory, so the image stays as it is."), FilterName(type));
+}
+
+void ShowFailure(wxWindow* frame, const wxString& message) {
+  wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR, frame);
+}
+
 }  // namespace
 
 WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths) {
@@ -65,6 +123,8 @@ FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& jo
   FilterImageRun result;
   std::unique_ptr<FilterWorkerThread> worker;
   StackFilterThread* stack = nullptr;
+  // Nothing changes the GPU state while a run holds the main window.
+  const bool ranOnGpu = job.settings.filterType == FilterType::Standard && ActiveGpuPath() != nullptr;
   switch (job.settings.filterType) {
     case FilterType::Standard:
       worker.reset(new FilterThread(link, job.source, job.destination, job.width, job.height, job.settings));
@@ -87,7 +147,29 @@ FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& jo
   result.cancelled = run.cancelled;
   result.succeeded = run.started && worker->Succeeded();
   if (stack != nullptr && run.started) result.stackOutcome = stack->Outcome();
+  if (result.succeeded || result.cancelled) return result;
+  if (!run.started) {
+    result.failureMessage = wxString::Format(_("%s could not be started, so the image stays as it is."),
+                                             FilterName(job.settings.filterType));
+  } else if (stack != nullptr) {
+    result.failureMessage = StackFailureMessage(*stack, job.stackPaths);
+  } else {
+    result.failureMessage = ImageFilterFailureMessage(job.settings.filterType, ranOnGpu);
+  }
+  ShowFailure(frame, result.failureMessage);
   return result;
+}
+
+bool StackDestinationSize(wxWindow* frame, const wxArrayString& paths, int* width, int* height) {
+  unsigned w = 0;
+  unsigned h = 0;
+  if (paths.empty() || !ReadStackImageSize(FileSystemPath(paths[0]), &w, &h)) {
+    ShowFailure(frame, StackFileUnreadable(paths.empty() ? wxString() : paths[0]));
+    return false;
+  }
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
 }
 
 FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayString& paths,

@@ -32,6 +32,10 @@ struct FilterImageRun {
   // do not show the destination.
   bool succeeded = false;
   StackOutcome stackOutcome = StackOutcome::NoImages;  // for the Stack type
+  // The message the failure was told with: which filter failed and why (for
+  // the Stack Filter, which file). Empty after a success and after a cancel,
+  // which stays silent.
+  wxString failureMessage;
 };
 
 // What a "Filter image" run works on.
@@ -46,10 +50,18 @@ struct FilterImageJob {
 };
 
 // "Filter image": the worker of job.settings.filterType under the dialog
-// "Please wait, processing the image". The Stack type shows its own size
-// mismatch message; every other failure is left to the caller to tell.
+// "Please wait, processing the image". A run that failed (a GPU run that
+// failed, memory that ran out, a file of the stack that cannot be read or
+// has another size) is told in one error message box once the worker has
+// ended; a cancelled run stays silent. For the Stack type, size the
+// destination with StackDestinationSize.
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job);
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job, WorkerLink& link);
+
+// The size of the image that the Stack Filter makes of paths: that of the
+// first file. False when that file cannot be read, after telling the user
+// so in an error message box.
+bool StackDestinationSize(wxWindow* frame, const wxArrayString& paths, int* width, int* height);
 
 // What became of a "Filter all images" run.
 struct FilterAllImagesRun {

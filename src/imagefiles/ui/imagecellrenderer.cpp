@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "imagefiles/filepath.h"
 #include "imagefiles/thumbnail.h"
 
 ImageCellRenderer::ImageCellRenderer(wxBitmap* bitmap)
@@ -37,8 +38,7 @@ wxBitmap* CreateThumbnailBitmap(const wxImage& thumbnail) {
 }
 
 wxBitmap* CreateThumbnailBitmap(const wxString& path) {
-  const wxCharBuffer name = path.fn_str();
-  return CreateThumbnailBitmap(CreateThumbnailImage(name.data() != nullptr ? name.data() : ""));
+  return CreateThumbnailBitmap(CreateThumbnailImage(FileSystemPath(path).c_str()));
 }
 
 bool AppendImageRow(wxGrid* grid, const wxImage& thumbnail, const wxString& path) {

@@ -1,13 +1,13 @@
 #include "imagefiles/ui/openfilesthread.h"
 
+#include "imagefiles/filepath.h"
 #include "imagefiles/thumbnail.h"
 
 OpenFilesThread::OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver)
     : wxThread(wxTHREAD_JOINABLE), receiver_(receiver) {
   for (const wxString& path : paths) {
     paths_.push_back(path);
-    const wxCharBuffer name = path.fn_str();
-    fileNames_.emplace_back(name.data() != nullptr ? name.data() : "");
+    fileNames_.push_back(FileSystemPath(path));
   }
 }
 
