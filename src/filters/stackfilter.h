@@ -42,8 +42,9 @@ struct StackResult {
 };
 
 // Averages the image files at paths (narrow strings as the file system
-// takes them, see imagefiles/filepath.h) in list order. Each mean drops its fraction: (10, 20, 30) and
-// (11, 21, 32) give (10, 20, 31). A list of one file gives a copy of it.
+// takes them, see imagefiles/filepath.h) in list order. Each mean drops its
+// fraction: (10, 20, 30) and (11, 21, 32) give (10, 20, 31). A list of one
+// file gives a copy of it.
 // Reports 0..99 once per output row while the means are formed, then 100,
 // which is also the only report when the run fails or the list is empty.
 // The answers of reporter (may be null) are ignored: a started run goes to

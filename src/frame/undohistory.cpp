@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -47,7 +45,7 @@ namespace {
 // cannot hold a folder name beyond ASCII and so falls back to /tmp; the
 // variable's bytes are taken as they are instead.
 std::string TemporaryFolder() {
-  const char* variable = std::getenv("TMPDIR");
+  const char* variable = getenv("TMPDIR");
   struct stat info;
   if (variable != nullptr && variable[0] == '/' && ::stat(variable, &info) == 0 && S_ISDIR(info.st_mode)) {
     return variable;

@@ -2,8 +2,8 @@
 //
 // Every path that reaches the C library or FreeImage is converted here, by
 // the toolkit's file-name conversion: on this platform that gives the UTF-8
-// bytes that lie on disk whatever the locale, and maps bytes that are not
-// UTF-8 back and forth unchanged. The locale's own multibyte encoding must
+// bytes that lie on disk whatever the locale (GTK's file dialog hands over
+// names in the same conversion). The locale's own multibyte encoding must
 // not be used for paths: under the C locale (terminals, services, minimal
 // systems) it cannot hold a letter beyond ASCII, so "łąka.jpg" would not be
 // found and "Straße.png" would be written under another name.

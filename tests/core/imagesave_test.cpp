@@ -489,4 +489,32 @@ TEST_F(SaveTest, NonAsciiNamesSaveAndLoad) {
   EXPECT_TRUE(loaded->GetImage()->IsOk());
 }
 
+// File > Save's writer finds the toolkit's handler by the extension
+// whatever its case (cameras write ".JPG"), also for names beyond ASCII
+// under the "C" locale; names without a known extension are refused.
+TEST_F(SaveTest, ToolkitWriterMatchesExtensionsWithoutRegardToCase) {
+  CharacterLocale plainC("C");
+  const wxImage image = MakeImage(24, 16, Gradient);
+  const struct {
+    const char* name;
+    bool saved;
+  } cases[] = {
+      {"DSC_0001.JPG", true},        {"kwiat.Jpg", true},         {"zrzut.PNG", true},
+      {"skan.TIF", true},            {"obraz.Bmp", true},         {"\xC5\x82\xC4\x85ka.JPEG", true},
+      {"Stra\xC3\x9F" "e.png", true}, {"\xE5\x86\x99\xE7\x9C\x9F.JPG", true},
+      {"photo.XYZ", false},          {"no-extension", false},     {".jpg", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_.File(c.name);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SaveImageWithToolkitWriter(image, path.c_str()), c.saved);
+    EXPECT_EQ(FileExists(path), c.saved);
+    if (!c.saved) continue;
+    std::unique_ptr<ImageData> again = LoadImageFile(path.c_str());
+    ASSERT_TRUE(again && again->GetImage()->IsOk());
+    EXPECT_EQ(again->GetImage()->GetSize(), wxSize(24, 16));
+    EXPECT_LT(MeanError(*again->GetImage(), Gradient), 6.0);
+  }
+}
+
 }  // namespace

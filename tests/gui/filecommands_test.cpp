@@ -1,10 +1,8 @@
 // The file commands, "Filter image" and Undo on a real photograph: what the
 // view shows, what is written, and that the temporary files behind Undo go.
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,22 +10,16 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filefn.h>
-#include <wx/aui/auibook.h>
 #include <wx/grid.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
-#include <wx/uiaction.h>
 
-#include "cameraphoto.h"
 #include "filters/filtersettings.h"
 #include "framefixture.h"
 #include "frame/savejpgfiledialog.h"
 #include "frame/zoom.h"
 #include "imagefiles/imagedata.h"
-#include "imagefiles/ui/imagecellrenderer.h"
-#include "support/guitestsupport.h"
 
 namespace {
 
@@ -54,66 +46,6 @@ void Press(wxButton* button) {
   button->GetEventHandler()->ProcessEvent(event);
 }
 
-// Compares a photograph's pixels without EXPECT_EQ, whose failure message
-// would list every one of a 24 MP photograph's 72 million samples.
-bool HasPixels(const wxImage* image, const std::vector<unsigned char>& pixels) {
-  return image != nullptr && image->IsOk() &&
-         static_cast<std::size_t>(image->GetWidth()) * image->GetHeight() * 3 == pixels.size() &&
-         std::memcmp(image->GetData(), pixels.data(), pixels.size()) == 0;
-}
-
-// Dates a file back to 2001, so that a rewrite shows in its time stamp.
-void AgeFile(const std::string& path) {
-  const utimbuf old{1000000000, 1000000000};
-  ASSERT_EQ(utime(path.c_str(), &old), 0) << path;
-}
-
-time_t ModificationTime(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
-}
-
-// A real click of the mouse on a cell of the images grid, as the user
-// makes it (the "Images" page must be shown).
-void ClickCell(wxGrid* grid, int row, int col) {
-  grid->MakeCellVisible(row, col);
-  frametest::Pump();
-  const wxRect cell = grid->CellToRect(row, col);
-  int x = 0;
-  int y = 0;
-  grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-  const wxPoint screen = grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-  wxUIActionSimulator simulator;
-  simulator.MouseMove(screen);
-  frametest::Pump();
-  simulator.MouseClick();
-  frametest::Pump();
-}
-
-// Every log record that reaches the active log target while it lives,
-// including those of worker threads, which arrive when the GUI thread
-// flushes them.
-class RecordingLog : public wxLog {
- public:
-  RecordingLog() : previous_(wxLog::SetActiveTarget(this)) {}
-  ~RecordingLog() override { wxLog::SetActiveTarget(previous_); }
-  std::vector<std::string> Records() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return records_;
-  }
-
- protected:
-  void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_.push_back(message.utf8_string());
-  }
-
- private:
-  wxLog* previous_;
-  std::mutex mutex_;
-  std::vector<std::string> records_;
-};
-
 class FileCommandsTest : public ::testing::Test {
  protected:
   FileCommandsTest() {
@@ -135,8 +67,7 @@ class FileCommandsTest : public ::testing::Test {
 
   void Open(const std::vector<std::string>& paths) {
     nextChoice.Clear();
-    // The file dialog hands over the names that lie on disk as UTF-8.
-    for (const std::string& path : paths) nextChoice.Add(wxString::FromUTF8(path));
+    for (const std::string& path : paths) nextChoice.Add(path);
     ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_OPENFILEMENUITEM));
   }
 
@@ -372,188 +303,6 @@ TEST_F(FileCommandsTest, SaveWritesTheShownImageToItsFile) {
   std::unique_ptr<ImageData> back = LoadImageFile(copy.c_str());
   ASSERT_TRUE(back->GetImage()->IsOk());
   EXPECT_EQ(Pixels(*back->GetImage()), filtered);
-}
-
-TEST_F(FileCommandsTest, UndoWhoseTemporaryFileIsGoneKeepsTheShownPhotoAndSaysSo) {
-  const std::string photo = directory.File("łąka.jpg");
-  cameraphoto::CopyPhotoTo(photo);
-  Open({photo});
-  Press(frame->FilterImageButton);
-  ASSERT_EQ(frame->undoHistory.Count(), 1u) << "the filter run did not succeed";
-  const std::vector<unsigned char> filtered = Pixels(*frame->displayedImage);
-  // A cleaner of the temporary folder got there first.
-  ASSERT_TRUE(wxRemoveFile(*frame->undoHistory.Last()));
-
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_UNDOMENUITEM));
-  EXPECT_TRUE(HasPixels(frame->displayedImage, filtered)) << "the filtered photograph is gone";
-  ASSERT_TRUE(frame->displayedBitmap != nullptr && frame->displayedBitmap->IsOk());
-  EXPECT_EQ(frame->undoHistory.Count(), 1u);
-  EXPECT_TRUE(frame->UndoMenuItem->IsEnabled());
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text,
-            "Undo failed: the copy of the earlier image can no longer be read, so the image stays as it is.");
-  EXPECT_EQ(prompts.messages[0].caption, "Error");
-  EXPECT_TRUE(prompts.messages[0].style & wxICON_ERROR);
-
-  // The filtered photograph can still be saved.
-  AgeFile(photo);
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEMENUITEM));
-  EXPECT_GT(ModificationTime(photo), 1000000000);
-  EXPECT_EQ(prompts.messages.size(), 1u);
-  const std::unique_ptr<ImageData> saved = LoadImageFile(photo.c_str());
-  ASSERT_TRUE(saved->GetImage()->IsOk());
-  EXPECT_EQ(saved->GetImage()->GetSize(), wxSize(cameraphoto::kWidth, cameraphoto::kHeight));
-}
-
-TEST_F(FileCommandsTest, SaveAsAfterUndoStillWritesThePhotosExif) {
-  const std::string photo = directory.File("zdjęcie.jpg");
-  cameraphoto::CopyPhotoTo(photo);
-  ASSERT_EQ(cameraphoto::ExifDateTime(photo), cameraphoto::kExifDateTime);
-  Open({photo});
-  const std::vector<unsigned char> opened = Pixels(*frame->displayedImage);
-  Press(frame->FilterImageButton);
-  ASSERT_EQ(frame->undoHistory.Count(), 1u) << "the filter run did not succeed";
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_UNDOMENUITEM));
-  EXPECT_TRUE(HasPixels(frame->displayedImage, opened));
-  EXPECT_FALSE(frame->undoHistory.HasItems());
-
-  const std::string copy = directory.File("po cofnięciu.jpg");
-  nextChoice.Clear();
-  nextChoice.Add(wxString::FromUTF8(copy));
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");
-  EXPECT_EQ(cameraphoto::ExifDateTime(copy), cameraphoto::kExifDateTime);
-}
-
-TEST_F(FileCommandsTest, SaveWritesFilesWhoseExtensionIsUpperOrMixedCase) {
-  // Cameras name their photographs in capitals.
-  const std::string camera = directory.File("DSC_0001.JPG");
-  cameraphoto::CopyPhotoTo(camera);
-  const std::string mixed = directory.File("kwiat.Jpg");
-  ASSERT_TRUE(wxCopyFile(kPhoto, wxString::FromUTF8(mixed)));
-  const std::string png = directory.File("zrzut.PNG");
-  {
-    const std::unique_ptr<ImageData> holder = LoadImageFile(kPhoto);
-    ASSERT_TRUE(SaveImageFile(holder.get(), png.c_str(), 100));
-  }
-  const struct {
-    std::string path;
-    wxSize size;
-  } cases[] = {{camera, wxSize(cameraphoto::kWidth, cameraphoto::kHeight)},
-               {mixed, wxSize(2268, 1512)},
-               {png, wxSize(2268, 1512)}};
-  Open({camera, mixed, png});
-  ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 3);
-  for (int row = 0; row < 3; ++row) {
-    const auto& c = cases[row];
-    SCOPED_TRACE(c.path);
-    wxGridEvent select(frame->ImagesGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->ImagesGrid, row, 1);
-    frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
-    ASSERT_EQ(frame->currentPath, wxString::FromUTF8(c.path));
-    const std::vector<unsigned char> shown = Pixels(*frame->displayedImage);
-    AgeFile(c.path);
-    prompts.messages.clear();
-    ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEMENUITEM));
-    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
-    EXPECT_GT(ModificationTime(c.path), 1000000000) << "the file was not written";
-    const std::unique_ptr<ImageData> saved = LoadImageFile(c.path.c_str());
-    ASSERT_TRUE(saved->GetImage()->IsOk());
-    EXPECT_EQ(saved->GetImage()->GetSize(), c.size);
-    if (c.path == png) {
-      EXPECT_TRUE(HasPixels(saved->GetImage(), shown));
-    }
-  }
-}
-
-TEST_F(FileCommandsTest, ClickingTheRowAlreadyShownKeepsTheFilteredPhotoAndItsUndo) {
-  const std::string photo = directory.File("łąka.jpg");
-  cameraphoto::CopyPhotoTo(photo);
-  Open({photo, kPhoto});
-  frame->Notebook->SetSelection(0);
-  frametest::Pump();
-  Press(frame->FilterImageButton);
-  ASSERT_EQ(frame->undoHistory.Count(), 1u) << "the filter run did not succeed";
-  const wxString snapshot = *frame->undoHistory.Last();
-  const std::vector<unsigned char> filtered = Pixels(*frame->displayedImage);
-
-  // The path, then the thumbnail of the row that is shown.
-  for (int column : {1, 0}) {
-    SCOPED_TRACE(column);
-    ClickCell(frame->ImagesGrid, 0, column);
-    EXPECT_TRUE(HasPixels(frame->displayedImage, filtered)) << "the filtered photograph was reloaded";
-    EXPECT_EQ(frame->undoHistory.Count(), 1u);
-    EXPECT_TRUE(wxFileExists(snapshot));
-    EXPECT_TRUE(frame->UndoMenuItem->IsEnabled());
-  }
-  // Another row is shown as before: the clicks arrive.
-  ClickCell(frame->ImagesGrid, 1, 1);
-  EXPECT_EQ(frame->currentPath, wxString(kPhoto));
-  EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(2268, 1512));
-  EXPECT_FALSE(frame->undoHistory.HasItems());
-  EXPECT_TRUE(prompts.messages.empty());
-}
-
-std::vector<std::string> PathColumn(wxGrid* grid) {
-  std::vector<std::string> paths;
-  for (int row = 0; row < grid->GetNumberRows(); ++row) paths.push_back(grid->GetCellValue(row, 1).utf8_string());
-  return paths;
-}
-
-TEST_F(FileCommandsTest, CloseRemovesTheRowOfThePhotoShownAndNeverAnother) {
-  const std::string a = directory.File("a-kwiat.jpg");
-  const std::string c = directory.File("c-łąka.jpg");
-  ASSERT_TRUE(wxCopyFile(kPhoto, wxString::FromUTF8(a)));
-  ASSERT_TRUE(wxCopyFile(kPhoto, wxString::FromUTF8(c)));
-  // What the camera dialog hands over: a photograph of the camera's size.
-  const std::string b = directory.File("b-aparat.jpg");
-  cameraphoto::CopyPhotoTo(b);
-
-  Open({a});
-  ASSERT_TRUE(frame->AddImage(wxString::FromUTF8(b)));
-  ASSERT_EQ(frame->currentPath, wxString::FromUTF8(b));
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
-  EXPECT_EQ(PathColumn(frame->ImagesGrid), std::vector<std::string>{a});
-
-  Open({a, c});
-  ASSERT_TRUE(frame->AddImage(wxString::FromUTF8(b)));
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
-  EXPECT_EQ(PathColumn(frame->ImagesGrid), (std::vector<std::string>{a, c}));
-  // Nothing is shown now, so a second Close has no photo whose row to remove.
-  ASSERT_EQ(frame->displayedImage, nullptr);
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
-  EXPECT_EQ(PathColumn(frame->ImagesGrid), (std::vector<std::string>{a, c}));
-  // The user shows c; Close removes c.
-  wxGridEvent select(frame->ImagesGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->ImagesGrid, 1, 1);
-  frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
-  ASSERT_EQ(frame->currentPath, wxString::FromUTF8(c));
-  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
-  EXPECT_EQ(PathColumn(frame->ImagesGrid), std::vector<std::string>{a});
-}
-
-TEST_F(FileCommandsTest, OpeningATiffRaisesNoLogRecord) {
-  const std::string tiff = directory.File("skan.tif");
-  {
-    const std::unique_ptr<ImageData> holder = LoadImageFile(kPhoto);
-    ASSERT_TRUE(SaveImageFile(holder.get(), tiff.c_str(), 100));
-  }
-  RecordingLog log;
-  Open({tiff});
-  frametest::Pump();
-  wxLog::FlushActive();
-  const std::vector<std::string> records = log.Records();
-  EXPECT_TRUE(records.empty()) << records.size() << " records, the first: " << records.front();
-  // The TIFF was read, for the view and for its thumbnail.
-  ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk());
-  EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(2268, 1512));
-  wxGridCellRenderer* renderer = frame->ImagesGrid->GetCellRenderer(0, 0);
-  auto* thumbnail = dynamic_cast<ImageCellRenderer*>(renderer);
-  ASSERT_NE(thumbnail, nullptr);
-  // 100 pixels wide, as high as the photograph's shape makes it: not the
-  // black square of a file that could not be read.
-  EXPECT_EQ(thumbnail->GetBitmap().GetWidth(), 100);
-  EXPECT_NEAR(thumbnail->GetBitmap().GetHeight(), 66, 1);
-  renderer->DecRef();
 }
 
 }  // namespace

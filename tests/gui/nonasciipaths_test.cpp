@@ -25,15 +25,16 @@
 #include "frame/savejpgfiledialog.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/ui/imagecellrenderer.h"
-#include "photoframefixture.h"
 #include "support/guitestsupport.h"
 #include "support/testsupport.h"
 
 namespace {
 
-using frametest::kOpenedPhoto;
-
-const wxSize kFlowerSize(2268, 1512);
+// The names are what this file is about: one photograph of a camera's
+// size, the others small, so that both locales' runs stay quick under the
+// sanitizers.
+const char kSmallPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower_small.q85_444_non_interleaved.jpg";
+const wxSize kSmallSize(510, 532);
 const wxSize kCameraSize(cameraphoto::kWidth, cameraphoto::kHeight);
 
 bool SendMenu(QuenlorFrame* frame, long id) {
@@ -137,30 +138,37 @@ TEST_F(NonAsciiPathsTest, RunsInTheLocaleCTestAskedFor) {
 TEST_F(NonAsciiPathsTest, OpenShowSaveSaveAsAndAddImage) {
   const std::string meadow = directory.File("łąka.jpg");
   cameraphoto::CopyPhotoTo(meadow);
-  const std::string picture = Copy("zdjęcie.jpg", kOpenedPhoto);
-  const std::string japanese = Copy("写真.JPG", kOpenedPhoto);
+  const std::string picture = Copy("zdjęcie.jpg", kSmallPhoto);
+  const std::string japanese = Copy("写真.JPG", kSmallPhoto);
   const std::string street = directory.File("Straße.png");
   {
-    const std::unique_ptr<ImageData> holder = LoadImageFile(kOpenedPhoto);
+    const std::unique_ptr<ImageData> holder = LoadImageFile(kSmallPhoto);
     ASSERT_TRUE(SaveImageFile(holder.get(), street.c_str(), 100));
   }
   Open({meadow, picture, japanese, street});
   ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 4);
   ExpectShown(meadow, kCameraSize);
+  // Thumbnails are 100 pixels wide for landscape photos and 40 high for
+  // portrait ones; the black square of a file that could not be read would
+  // be 100 x 100.
+  const wxSize landscape(100, 66);
+  const wxSize portrait(38, 40);
   const struct {
     std::string path;
     wxSize size;
-  } rows[] = {{meadow, kCameraSize}, {picture, kFlowerSize}, {japanese, kFlowerSize}, {street, kFlowerSize}};
+    wxSize thumbnail;
+  } rows[] = {{meadow, kCameraSize, landscape},
+              {picture, kSmallSize, portrait},
+              {japanese, kSmallSize, portrait},
+              {street, kSmallSize, portrait}};
   for (int row = 3; row >= 0; --row) {
     SCOPED_TRACE(rows[row].path);
     EXPECT_EQ(frame->ImagesGrid->GetCellValue(row, 1), wxString::FromUTF8(rows[row].path));
-    // A thumbnail of the photograph, not the black square of a file that
-    // could not be read.
     wxGridCellRenderer* renderer = frame->ImagesGrid->GetCellRenderer(row, 0);
     auto* thumbnail = dynamic_cast<ImageCellRenderer*>(renderer);
     ASSERT_NE(thumbnail, nullptr);
-    EXPECT_EQ(thumbnail->GetBitmap().GetWidth(), 100);
-    EXPECT_NEAR(thumbnail->GetBitmap().GetHeight(), 66, 1);
+    EXPECT_NEAR(thumbnail->GetBitmap().GetWidth(), rows[row].thumbnail.GetWidth(), 1);
+    EXPECT_NEAR(thumbnail->GetBitmap().GetHeight(), rows[row].thumbnail.GetHeight(), 1);
     renderer->DecRef();
     Select(frame.frame, row);
     ExpectShown(rows[row].path, rows[row].size);
@@ -195,7 +203,7 @@ TEST_F(NonAsciiPathsTest, OpenShowSaveSaveAsAndAddImage) {
     EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");
     const std::unique_ptr<ImageData> saved = LoadImageFile(directory.File(copy.name).c_str());
     ASSERT_TRUE(saved->GetImage()->IsOk());
-    EXPECT_EQ(saved->GetImage()->GetSize(), kFlowerSize);
+    EXPECT_EQ(saved->GetImage()->GetSize(), kSmallSize);
   }
   std::vector<std::string> expected = before;
   for (const auto& copy : copies) expected.push_back(copy.name);
@@ -203,19 +211,18 @@ TEST_F(NonAsciiPathsTest, OpenShowSaveSaveAsAndAddImage) {
   EXPECT_EQ(testsupport::FolderEntries(directory.path()), expected);
 
   // A photograph from the camera dialog.
-  const std::string captured = directory.File("zdjęcie z aparatu.jpg");
-  cameraphoto::CopyPhotoTo(captured);
+  const std::string captured = Copy("zdjęcie z aparatu.jpg", kSmallPhoto);
   prompts.messages.clear();
   ASSERT_TRUE(frame->AddImage(wxString::FromUTF8(captured)));
   ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 5);
-  ExpectShown(captured, kCameraSize);
+  ExpectShown(captured, kSmallSize);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(NonAsciiPathsTest, UndoStackAndFilterAll) {
-  const std::string picture = Copy("zdjęcie.jpg", kOpenedPhoto);
-  const std::string japanese = Copy("写真.JPG", kOpenedPhoto);
-  const std::string street = Copy("Straße.jpg", kOpenedPhoto);
+  const std::string picture = Copy("zdjęcie.jpg", kSmallPhoto);
+  const std::string japanese = Copy("写真.JPG", kSmallPhoto);
+  const std::string street = Copy("Straße.jpg", kSmallPhoto);
   Open({picture, japanese, street});
   ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 3);
   const std::vector<unsigned char> opened = Pixels(*frame->displayedImage);
@@ -237,7 +244,7 @@ TEST_F(NonAsciiPathsTest, UndoStackAndFilterAll) {
   Press(frame->FilterImageButton);
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shown()[0].message;
   EXPECT_EQ(frame->undoHistory.Count(), 1u) << "the stack was not averaged";
-  ExpectShown(picture, kFlowerSize);
+  ExpectShown(picture, kSmallSize);
 
   // "Filter all images" writes a filtered copy next to each file.
   Toggle(frame->StandardFilterToggleButton);
