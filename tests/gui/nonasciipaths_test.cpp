@@ -129,7 +129,7 @@ TEST_F(NonAsciiPathsTest, RunsInTheLocaleCTestAskedFor) {
   // encoding from the environment, and under C it cannot hold a Polish
   // letter, under C.UTF-8 it gives the letter's UTF-8 bytes.
   const char* asked = std::getenv("LC_ALL");
-  ASSERT_NE(asked, nullptr) << "run through CTest, which sets LC_ALL";
+  if (asked == nullptr) GTEST_SKIP() << "run by hand: CTest sets LC_ALL for each run";
   const wxCharBuffer local = wxString::FromUTF8("\xc5\x82").mb_str(wxConvLocal);
   const bool utf8 = local.length() == 2 && std::memcmp(local.data(), "\xc5\x82", 2) == 0;
   EXPECT_EQ(utf8, std::string(asked) == "C.UTF-8") << asked;
