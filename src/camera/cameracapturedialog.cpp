@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include <wx/button.h>
@@ -20,6 +21,7 @@
 #include "camera/frameconversion.h"
 #include "camera/previewfit.h"
 #include "camera/shuttersound.h"
+#include "imagefiles/filepath.h"
 #include "imagefiles/imagedata.h"
 
 const long CameraCaptureDialog::ID_IMAGEPANEL = wxNewId();
@@ -192,9 +194,9 @@ void CameraCaptureDialog::OnCaptureButtonClick(wxCommandEvent& /*event*/) {
   ImageData holder;
   holder.SetImage(currentFrame_.get());
   // The path's bytes as the file system takes them, whatever the locale.
-  const wxCharBuffer fileName = path.fn_str();
-  const bool saved = holder.GetImage() != nullptr && holder.GetImage()->IsOk() &&
-                     fileName.length() > 0 && SaveImageFile(&holder, fileName.data(), kJpegQuality);
+  const std::string fileName = FileSystemPath(path);
+  const bool saved = holder.GetImage() != nullptr && holder.GetImage()->IsOk() && !fileName.empty() &&
+                     SaveImageFile(&holder, fileName.c_str(), kJpegQuality);
   holder.Clear();
   if (!saved) {
     wxMessageBox(_("Can not save the image"), _("Error"), wxOK | wxICON_ERROR, this);
