@@ -34,16 +34,15 @@ void QuenlorFrame::FreeImageView() {
     displayedImageData.reset();
   }
   displayedImage = nullptr;
-  displayedBitmap.reset();
+  intermediateImage.reset();
+  shownZoom.reset();
   previewBitmap.reset();
-  comparisonBitmap.reset();
+  comparisonZoom.reset();
 }
 
 void QuenlorFrame::ShowChangedImage() {
   previewBitmap.reset();
-  displayedBitmap.reset();
-  displayedBitmap = displayedImage != nullptr ? ZoomedBitmap(*displayedImage) : std::make_unique<wxBitmap>();
-  SizeImagePanel(displayedBitmap->IsOk() ? displayedBitmap->GetSize() : wxSize(0, 0));
+  ZoomDisplayedImage();
   Refresh(true);
 }
 
@@ -61,16 +60,13 @@ bool QuenlorFrame::RestorePixelsFrom(const wxString& path) {
 
 void QuenlorFrame::ShowFileAsOpened(const wxString& path) {
   ShowImageFile(path);
-  comparisonBitmap.reset();
-  // A pixel copy, not a second reference to the displayed bitmap's data.
-  comparisonBitmap = std::make_unique<wxBitmap>(
-      displayedBitmap->IsOk() ? displayedBitmap->GetSubBitmap(wxRect(displayedBitmap->GetSize()))
-                              : wxBitmap());
+  // The original, as it is shown now, is what the compare view shows.
+  comparisonZoom = shownZoom;
   originalImage.reset();
   originalImage = std::make_unique<wxImage>(displayedImage != nullptr && displayedImage->IsOk()
                                                 ? displayedImage->Copy()
                                                 : wxImage());
-  dividerX = displayedBitmap->IsOk() ? displayedBitmap->GetWidth() / 2 : 0;
+  dividerX = ShownSize().GetWidth() / 2;
   currentPath = path;
 }
 

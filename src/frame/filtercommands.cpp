@@ -142,8 +142,7 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
     PreviewOriginalImageCheckBox->Enable();
     compareView = PreviewOriginalImageCheckBox->GetValue();
     if (compareView && originalImage != nullptr) {
-      comparisonBitmap.reset();
-      comparisonBitmap = ZoomedBitmap(*originalImage);
+      ZoomComparisonImage();
     }
   } else {
     // Nothing changed (a cancelled Standard run hands back no image), so

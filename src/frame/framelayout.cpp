@@ -137,6 +137,7 @@ void QuenlorFrame::BuildImageAreaAndNotebook() {
                            wxDefaultSize, wxHSCROLL | wxVSCROLL, "ID_IMAGESCROLLEDWINDOW");
   ImagePanel = new wxPanel(ImageScrolledWindow, ID_IMAGEPANEL, wxPoint(0, 0), wxDefaultSize,
                            wxTAB_TRAVERSAL, "ID_IMAGEPANEL");
+  SetUpImageView();
   // The notebook has no window name of its own. Its six tabs are wider
   // than the half of the window that it keeps once a photo is shown, the
   // more so in Polish: the scroll buttons and the list of pages keep every

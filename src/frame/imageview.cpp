@@ -1,13 +1,24 @@
 // The image view: loading a file into it, the zoom, painting (the image,
 // the before/after compare view with its divider, the preview square's
 // frame), the divider drag and the pixel information in the status bar.
+//
+// The image panel is only as large as the visible part of the scrolled
+// window, which scrolls over a virtual area the size of the zoomed image.
+// Each paint scales just the rectangles it paints out of the full-size
+// image (zoomedarea.h), so a zoom change costs what one screenful costs,
+// whatever the photo's size, and nothing ever needs a surface larger than
+// the screen: a GTK window or cairo surface cannot pass 32767 pixels a side,
+// and a 24-megapixel photo at 500 % is 30000 x 20000 pixels.
+//
+// Positions "in panel pixels" (the mouse, the divider, update rectangles
+// after ViewOrigin() is added) are positions in the zoomed image.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
 #include <wx/region.h>
@@ -22,16 +33,27 @@
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/zoom.h"
+#include "frame/zoomedarea.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/ui/metadatagrid.h"
 
 namespace {
 
-wxSize BitmapSize(const wxBitmap* bitmap) {
-  if (bitmap == nullptr || !bitmap->IsOk()) {
+// The scroll bars step 5 pixels per unit.
+constexpr int kPixelsPerScrollUnit = 5;
+
+// The size of image at zoom; 0 x 0 when the image is not valid or a side
+// shrinks to nothing.
+wxSize ZoomedSize(const wxImage& image, int zoom) {
+  if (!image.IsOk()) {
     return wxSize(0, 0);
   }
-  return bitmap->GetSize();
+  const int width = imageview::ZoomedLength(image.GetWidth(), zoom);
+  const int height = imageview::ZoomedLength(image.GetHeight(), zoom);
+  if (width <= 0 || height <= 0) {
+    return wxSize(0, 0);
+  }
+  return wxSize(width, height);
 }
 
 // The notebook pages on which the preview square is drawn: "Filter
@@ -49,27 +71,71 @@ void DrawFrame(wxDC& dc, const wxColour& colour, int width, int x0, int y0, int 
   dc.DrawLine(x0, y1, x0, y0);
 }
 
+// Draws area (panel pixels) of image scaled to zoomed, at its place in the
+// visible part whose top-left pixel is origin.
+void DrawZoomedArea(wxDC& dc, const wxImage& image, const wxSize& zoomed, const wxRect& area,
+                    const wxPoint& origin) {
+  const wxRect inside = area.Intersect(wxRect(zoomed));
+  if (inside.IsEmpty()) {
+    return;
+  }
+  const wxImage part = imageview::ZoomedArea(image, zoomed.GetWidth(), zoomed.GetHeight(), inside);
+  if (part.IsOk()) {
+    dc.DrawBitmap(wxBitmap(part), inside.x - origin.x, inside.y - origin.y, false);
+  }
+}
+
+// The rectangles to paint, in the panel's own pixels: those of the update
+// region, or the whole panel when the region holds none.
+std::vector<wxRect> UpdateRectangles(const wxWindow& panel) {
+  std::vector<wxRect> rectangles;
+  for (wxRegionIterator it(panel.GetUpdateRegion()); it; ++it) {
+    rectangles.push_back(it.GetRect());
+  }
+  if (rectangles.empty()) {
+    rectangles.push_back(wxRect(panel.GetClientSize()));
+  }
+  return rectangles;
+}
+
 }  // namespace
 
-std::unique_ptr<wxBitmap> QuenlorFrame::ZoomedBitmap(const wxImage& image) const {
-  // An unreadable file leaves an invalid image, and zoom 0 a size without
-  // area: both give an empty bitmap, which paints nothing.
-  if (!image.IsOk()) {
-    return std::make_unique<wxBitmap>();
+void QuenlorFrame::SetUpImageView() {
+  // The scroll bars move what is drawn in the panel, not the panel, which
+  // always fills the visible area.
+  ImageScrolledWindow->SetTargetWindow(ImagePanel);
+  ImageScrolledWindow->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    ImagePanel->SetSize(ImageScrolledWindow->GetClientSize());
+    event.Skip();
+  });
+}
+
+wxSize QuenlorFrame::ShownSize() const {
+  const wxImage* shown = intermediateImage != nullptr ? intermediateImage.get() : displayedImage;
+  if (!shownZoom.has_value() || shown == nullptr) {
+    return wxSize(0, 0);
   }
-  const int zoom = ZoomSlider->GetValue();
-  const int width = imageview::ZoomedLength(image.GetWidth(), zoom);
-  const int height = imageview::ZoomedLength(image.GetHeight(), zoom);
-  if (width <= 0 || height <= 0) {
-    return std::make_unique<wxBitmap>();
-  }
-  return std::make_unique<wxBitmap>(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL));
+  return ZoomedSize(*shown, *shownZoom);
+}
+
+wxPoint QuenlorFrame::ViewOrigin() const {
+  return ImageScrolledWindow->CalcUnscrolledPosition(wxPoint(0, 0));
 }
 
 void QuenlorFrame::SizeImagePanel(const wxSize& size) {
-  ImagePanel->SetSize(size);
+  // The scroll bars measure the panel's virtual size; the scrolled window
+  // keeps the same, so that both tell the zoomed image's size.
+  ImagePanel->SetVirtualSize(size);
   ImageScrolledWindow->SetVirtualSize(size);
 }
+
+void QuenlorFrame::ZoomDisplayedImage() {
+  intermediateImage.reset();
+  shownZoom = ZoomSlider->GetValue();
+  SizeImagePanel(ShownSize());
+}
+
+void QuenlorFrame::ZoomComparisonImage() { comparisonZoom = ZoomSlider->GetValue(); }
 
 void QuenlorFrame::ShowImageFile(const wxString& path) {
   int viewX = 0;
@@ -85,78 +151,87 @@ void QuenlorFrame::ShowImageFile(const wxString& path) {
   if (displayedImageData != nullptr) {
     ShowImageMetadata(displayedImageData->GetBitmap(), MetaDataGrid);
   }
-  ImageScrolledWindow->SetScrollbars(5, 5, 5, 5, 0, 0, false);
+  ImageScrolledWindow->SetScrollbars(kPixelsPerScrollUnit, kPixelsPerScrollUnit, 5, 5, 0, 0,
+                                     false);
   ImageScrolledWindow->EnableScrolling(true, true);
-  displayedBitmap.reset();
-  displayedBitmap = displayedImage != nullptr ? ZoomedBitmap(*displayedImage)
-                                              : std::make_unique<wxBitmap>();
-  ImagePanel->Move(0, 0);
-  SizeImagePanel(BitmapSize(displayedBitmap.get()));
+  ZoomDisplayedImage();
   ImageScrolledWindow->Scroll(viewX, viewY);
   SplitterWindow->SetSashPosition(GetSize().GetWidth() / 2, true);
 }
 
 bool QuenlorFrame::ShowPreviewImage(const wxImage* image) {
-  // The filter workers hand their intermediate images over to the GUI
-  // thread and wait there; a call from anywhere else would be a fault.
-  wxASSERT(wxIsMainThread());
-  if (image == nullptr) {
+  // Windows belong to the GUI thread. The Iterative Filter's worker hands
+  // its images over to it (handover.h) and waits there; a direct call from
+  // another thread is refused rather than touching the window.
+  if (!wxIsMainThread() || image == nullptr) {
     return false;
   }
-  displayedBitmap.reset();
-  displayedBitmap = ZoomedBitmap(*image);
-  SizeImagePanel(BitmapSize(displayedBitmap.get()));
+  // A copy: the caller's image may change or go once this returns.
+  intermediateImage = std::make_unique<wxImage>(image->IsOk() ? image->Copy() : wxImage());
+  shownZoom = ZoomSlider->GetValue();
+  SizeImagePanel(ShownSize());
   Refresh(true);
   return true;
 }
 
 void QuenlorFrame::OnImagePanelPaint(wxPaintEvent& /*event*/) {
   wxPaintDC dc(ImagePanel);
-  if (displayedBitmap == nullptr || comparisonBitmap == nullptr || !displayedBitmap->IsOk()) {
+  const wxPoint origin = ViewOrigin();
+  const wxSize shownSize = ShownSize();
+  const wxSize client = ImagePanel->GetClientSize();
+  // The image in the panel's own pixels; what lies right of and below it
+  // shows the scrolled window's background, as it did around a panel the
+  // size of the image.
+  const wxRect imageOnPanel =
+      wxRect(-origin.x, -origin.y, shownSize.GetWidth(), shownSize.GetHeight())
+          .Intersect(wxRect(client));
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(ImageScrolledWindow->GetBackgroundColour()));
+  const int imageRight = imageOnPanel.IsEmpty() ? 0 : imageOnPanel.GetRight() + 1;
+  const int imageBottom = imageOnPanel.IsEmpty() ? 0 : imageOnPanel.GetBottom() + 1;
+  dc.DrawRectangle(imageRight, 0, client.GetWidth() - imageRight, client.GetHeight());
+  dc.DrawRectangle(0, imageBottom, imageRight, client.GetHeight() - imageBottom);
+
+  const wxImage* shown = intermediateImage != nullptr ? intermediateImage.get() : displayedImage;
+  if (!shownZoom.has_value() || !comparisonZoom.has_value() || shown == nullptr ||
+      imageOnPanel.IsEmpty()) {
     return;
   }
-  wxMemoryDC shown;
-  shown.SelectObjectAsSource(*displayedBitmap);
-  wxMemoryDC compared;
-  const bool canCompare = comparisonBitmap->IsOk();
-  if (canCompare) {
-    compared.SelectObjectAsSource(*comparisonBitmap);
-  }
-  // Copies only what lies inside the source bitmap.
-  auto copy = [&dc](wxMemoryDC& source, const wxSize& size, int x, int y, int w, int h) {
-    const wxRect area = wxRect(x, y, w, h).Intersect(wxRect(size));
-    if (!area.IsEmpty()) {
-      dc.Blit(area.x, area.y, area.width, area.height, &source, area.x, area.y, wxCOPY, false);
-    }
-  };
-  const wxSize shownSize = displayedBitmap->GetSize();
-  const wxSize comparedSize = BitmapSize(comparisonBitmap.get());
-  const bool divided = compareView && canCompare;
+  dc.SetClippingRegion(imageOnPanel);
+  const wxSize comparedSize =
+      originalImage != nullptr ? ZoomedSize(*originalImage, *comparisonZoom) : wxSize(0, 0);
+  const bool divided = compareView && comparedSize.GetWidth() > 0;
   const int d = dividerX;
 
-  wxRegionIterator rectangles(ImagePanel->GetUpdateRegion());
-  if (!rectangles) {
-    dc.DrawBitmap(*displayedBitmap, 0, 0, false);
-  }
-  for (; rectangles; ++rectangles) {
-    const int x = rectangles.GetX();
-    const int y = rectangles.GetY();
-    const int w = rectangles.GetW();
-    const int h = rectangles.GetH();
-    const int right = x + w;
+  for (wxRect area : UpdateRectangles(*ImagePanel)) {
+    area.Offset(origin);
+    area.Intersect(wxRect(shownSize));
+    if (area.IsEmpty()) {
+      continue;
+    }
+    const int x = area.x;
+    const int y = area.y;
+    const int h = area.height;
+    const int right = x + area.width;
     if (!divided || right < d) {
-      copy(shown, shownSize, x, y, w, h);
+      DrawZoomedArea(dc, *shown, shownSize, area, origin);
     } else if (x > d) {
-      copy(compared, comparedSize, x, y, w, h);
+      DrawZoomedArea(dc, *originalImage, comparedSize, area, origin);
     } else {
-      copy(shown, shownSize, x, y, w, h);
-      copy(compared, comparedSize, d, y, w, h);
+      // The displayed image, then the original from the divider on. Where
+      // the original covers all of that, the displayed image is scaled only
+      // left of the divider: the same pixels for less work.
+      const wxRect fromDivider(d, y, right - d, h);
+      const bool covered = fromDivider.IsEmpty() || wxRect(comparedSize).Contains(fromDivider);
+      DrawZoomedArea(dc, *shown, shownSize,
+                     covered ? wxRect(x, y, d - x, h) : area, origin);
+      DrawZoomedArea(dc, *originalImage, comparedSize, fromDivider, origin);
       const int white = std::max(std::min(d, right), 1);
       const int black = std::max(std::min(d - 1, right - 1), 0);
       dc.SetPen(wxPen(*wxWHITE, 1, wxPENSTYLE_SOLID));
-      dc.DrawLine(white, y, white, y + h);
+      dc.DrawLine(white - origin.x, y - origin.y, white - origin.x, y + h - origin.y);
       dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
-      dc.DrawLine(black, y, black, y + h);
+      dc.DrawLine(black - origin.x, y - origin.y, black - origin.x, y + h - origin.y);
     }
   }
 
@@ -167,10 +242,10 @@ void QuenlorFrame::OnImagePanelPaint(wxPaintEvent& /*event*/) {
   const int zoom = ZoomSlider->GetValue();
   const imageview::PatchRect patch = imageview::PreviewPatchRect(
       mouseImageX, mouseImageY, displayedImage->GetWidth(), displayedImage->GetHeight());
-  const int x0 = imageview::ZoomedLength(patch.x0, zoom);
-  const int y0 = imageview::ZoomedLength(patch.y0, zoom);
-  const int x1 = imageview::ZoomedLength(patch.x1, zoom);
-  const int y1 = imageview::ZoomedLength(patch.y1, zoom);
+  const int x0 = imageview::ZoomedLength(patch.x0, zoom) - origin.x;
+  const int y0 = imageview::ZoomedLength(patch.y0, zoom) - origin.y;
+  const int x1 = imageview::ZoomedLength(patch.x1, zoom) - origin.x;
+  const int y1 = imageview::ZoomedLength(patch.y1, zoom) - origin.y;
   const int pen = std::max(zoom / 100, 1);
   if (previewBitmap != nullptr && previewBitmap->IsOk()) {
     dc.DrawBitmap(*previewBitmap, x0, y0, false);
@@ -193,13 +268,27 @@ void QuenlorFrame::OnImagePanelEraseBackground(wxEraseEvent& event) {
 }
 
 void QuenlorFrame::OnImagePanelMouseMove(wxMouseEvent& event) {
-  const int x = event.GetX();
-  const int y = event.GetY();
+  const wxPoint at = event.GetPosition() + ViewOrigin();
+  // The panel reaches beyond a small image; there the mouse is not over
+  // the image, as it used to be beside a panel of the image's size. A drag
+  // goes on wherever the mouse goes, as the button's grab kept sending it.
+  const bool overImage = wxRect(ShownSize()).Contains(at);
+  if (overImage != mouseInside) {
+    mouseInside = overImage;
+    if (!overImage) {
+      SetCursor(wxCursor(wxCURSOR_ARROW));
+    }
+  }
+  if (!overImage && !dividerDragging) {
+    return;
+  }
+  const int x = at.x;
+  const int y = at.y;
   const int zoom = std::max(ZoomSlider->GetValue(), 1);
   mouseX = x;
   mouseY = y;
-  mouseImageX = x * 100 / zoom;
-  mouseImageY = y * 100 / zoom;
+  mouseImageX = static_cast<int>(static_cast<long long>(x) * 100 / zoom);
+  mouseImageY = static_cast<int>(static_cast<long long>(y) * 100 / zoom);
 
   if (compareView) {
     SetCursor(wxCursor(std::abs(dividerX - x) <= 3 ? wxCURSOR_SIZEWE : wxCURSOR_ARROW));
@@ -207,15 +296,16 @@ void QuenlorFrame::OnImagePanelMouseMove(wxMouseEvent& event) {
       const int old = dividerX;
       dividerX = x;
       const int margin = std::abs(x - old) + 2;
+      const wxPoint origin = ViewOrigin();
       ImagePanel->RefreshRect(
-          wxRect(x - margin, 0, 2 * margin, BitmapSize(displayedBitmap.get()).GetHeight()), false);
+          wxRect(x - margin - origin.x, -origin.y, 2 * margin, ShownSize().GetHeight()), false);
     }
   }
 
   if (displayedImage == nullptr || !displayedImage->IsOk()) {
     return;
   }
-  const wxSize panel = ImagePanel->GetSize();
+  const wxSize panel = ShownSize();
   if (panel.GetWidth() == 0 || panel.GetHeight() == 0) {
     return;
   }
@@ -246,14 +336,23 @@ void QuenlorFrame::OnImagePanelMouseMove(wxMouseEvent& event) {
   }
 }
 
-void QuenlorFrame::OnImagePanelLeftDown(wxMouseEvent& /*event*/) { dividerDragging = true; }
+void QuenlorFrame::OnImagePanelLeftDown(wxMouseEvent& event) {
+  if (wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin())) {
+    dividerDragging = true;
+  }
+}
 
-void QuenlorFrame::OnImagePanelLeftUp(wxMouseEvent& /*event*/) {
+void QuenlorFrame::OnImagePanelLeftUp(wxMouseEvent& event) {
+  if (!dividerDragging && !wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin())) {
+    return;
+  }
   dividerDragging = false;
   SetCursor(wxCursor(wxCURSOR_ARROW));
 }
 
-void QuenlorFrame::OnImagePanelEnter(wxMouseEvent& /*event*/) { mouseInside = true; }
+void QuenlorFrame::OnImagePanelEnter(wxMouseEvent& event) {
+  mouseInside = wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin());
+}
 
 void QuenlorFrame::OnImagePanelLeave(wxMouseEvent& /*event*/) {
   mouseInside = false;
@@ -266,23 +365,19 @@ void QuenlorFrame::OnZoomSliderUpdated(wxCommandEvent& /*event*/) {
 
 void QuenlorFrame::OnZoomSliderScrollChanged(wxScrollEvent& /*event*/) {
   if (compareView && originalImage != nullptr) {
-    comparisonBitmap.reset();
-    comparisonBitmap = ZoomedBitmap(*originalImage);
+    ZoomComparisonImage();
   }
   if (displayedImage == nullptr) {
     return;
   }
-  displayedBitmap.reset();
-  displayedBitmap = ZoomedBitmap(*displayedImage);
-  SizeImagePanel(BitmapSize(displayedBitmap.get()));
+  ZoomDisplayedImage();
   Refresh(true);
 }
 
 void QuenlorFrame::OnPreviewOriginalImageCheckBoxClick(wxCommandEvent& /*event*/) {
   compareView = PreviewOriginalImageCheckBox->GetValue();
   if (originalImage != nullptr) {
-    comparisonBitmap.reset();
-    comparisonBitmap = ZoomedBitmap(*originalImage);
+    ZoomComparisonImage();
   }
   Refresh(true);
 }

@@ -2,6 +2,7 @@
 // Standard Filter and the colour adjustments (without sharpening) run on
 // the 256-pixel patch under it, on the GUI thread and on the CPU.
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <wx/aui/auibook.h>
@@ -23,6 +24,18 @@ namespace {
 
 // Where the mouse rested at the previous counted tick, and for how many
 // consecutive ticks it has stayed there.
+// The filtered patch at the zoom, by the view's rule: the toolkit's scaling
+// at normal quality to the truncated zoomed size. At most 1280 pixels a
+// side, so the whole patch is scaled.
+std::unique_ptr<wxBitmap> ZoomedPatch(const wxImage& patch, int zoom) {
+  const int width = imageview::ZoomedLength(patch.GetWidth(), zoom);
+  const int height = imageview::ZoomedLength(patch.GetHeight(), zoom);
+  if (width <= 0 || height <= 0) {
+    return std::make_unique<wxBitmap>();
+  }
+  return std::make_unique<wxBitmap>(patch.Scale(width, height, wxIMAGE_QUALITY_NORMAL));
+}
+
 struct MouseRest {
   int x = 0;
   int y = 0;
@@ -96,7 +109,7 @@ void QuenlorFrame::MakeFilteredPreview() {
     if (result != nullptr) {
       std::memcpy(patch.GetData(), result.get(), static_cast<std::size_t>(width) * height * 3);
       previewBitmap.reset();
-      previewBitmap = ZoomedBitmap(patch);
+      previewBitmap = ZoomedPatch(patch, ZoomSlider->GetValue());
       if (previewBitmap->IsOk()) {
         wxMemoryDC dc(*previewBitmap);
         dc.SetFont(wxFont(8, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
@@ -91,9 +92,14 @@ class QuenlorFrame : public wxFrame {
   // Loads path into the image view at the current zoom; the caller sets
   // the comparison side, the original copy and the current path.
   void ShowImageFile(const wxString& path);
-  // Shows image (kept by the caller) in place of the displayed bitmap, for
-  // the Iterative Filter's intermediate images; false for null. GUI thread.
+  // Shows a copy of image in place of the displayed image until the next
+  // zoom change or image, for the Iterative Filter's intermediate images;
+  // false for null. Only on the GUI thread: a call from any other thread is
+  // refused with false (workers hand their images over, handover.h).
   bool ShowPreviewImage(const wxImage* image);
+  // The size of what the view shows, zoomed, in panel pixels: the virtual
+  // size of the scrolled window; 0 x 0 when nothing is shown.
+  wxSize ShownSize() const;
   // Appends a file to the images grid and shows it (the camera's photos).
   bool AddImage(const wxString& path);
   // Filters the 256-pixel patch under the mouse into previewBitmap; what
@@ -463,10 +469,17 @@ class QuenlorFrame : public wxFrame {
 
   // Image-view state: empty until an image is shown. displayedImage is the
   // holder's image, owned by displayedImageData.
+  //
+  // The view keeps no zoomed copy of any image: each paint scales, from
+  // the full-size image, only the rectangles it paints. What it shows is
+  // displayedImage (or intermediateImage while the Iterative Filter shows
+  // one) at shownZoom and, right of the divider, originalImage at
+  // comparisonZoom. A side whose zoom is empty has nothing to show.
   std::unique_ptr<ImageData> displayedImageData;
   wxImage* displayedImage = nullptr;
-  std::unique_ptr<wxBitmap> displayedBitmap;
-  std::unique_ptr<wxBitmap> comparisonBitmap;
+  std::unique_ptr<wxImage> intermediateImage;
+  std::optional<int> shownZoom;
+  std::optional<int> comparisonZoom;
   std::unique_ptr<wxImage> originalImage;
   std::unique_ptr<wxBitmap> previewBitmap;
   wxString currentPath;
@@ -474,12 +487,14 @@ class QuenlorFrame : public wxFrame {
   bool compareView = false;      // the before/after view with its divider
   bool dividerDragging = false;  // left button down on the panel, not yet up
   int selectedRow = 0;           // the images grid's last selected row
+  // The mouse and the divider in panel pixels: positions in the zoomed
+  // image, counted from its top-left corner wherever the view is scrolled.
   int mouseImageX = 0;
   int mouseImageY = 0;
   int mouseX = 0;
   int mouseY = 0;
   int dividerX = 0;
-  bool mouseInside = false;
+  bool mouseInside = false;  // the mouse is over the image
 
  private:
   void BuildImageAreaAndNotebook();
@@ -500,8 +515,18 @@ class QuenlorFrame : public wxFrame {
   void KeepEveryPageInReach();
 
   // Image view helpers.
-  std::unique_ptr<wxBitmap> ZoomedBitmap(const wxImage& image) const;
+  // Makes the image panel the scrolled window's visible area, which the
+  // scroll bars scroll over the zoomed image.
+  void SetUpImageView();
+  // Shows displayedImage at the slider's zoom, in place of an intermediate
+  // image, and sizes the scrolled area to it.
+  void ZoomDisplayedImage();
+  // Shows originalImage right of the divider at the slider's zoom.
+  void ZoomComparisonImage();
+  // The scrolled area: the size of the zoomed image in panel pixels.
   void SizeImagePanel(const wxSize& size);
+  // Where the panel's top-left pixel lies in the zoomed image.
+  wxPoint ViewOrigin() const;
   void FreeImageView();
   // Shows displayedImage again after its pixels (or its size) changed in
   // place: a filter run's result, an undone run.

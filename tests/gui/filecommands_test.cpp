@@ -94,10 +94,9 @@ TEST_F(FileCommandsTest, OpenShowsTheFirstFileAndEnablesTheImageControls) {
   EXPECT_EQ(frame->displayedImage->GetHeight(), 1512);
   EXPECT_EQ(frame->currentPath, wxString(kPhoto));
   const int zoom = frame->ZoomSlider->GetValue();
-  ASSERT_TRUE(frame->displayedBitmap->IsOk());
-  EXPECT_EQ(frame->displayedBitmap->GetWidth(), imageview::ZoomedLength(2268, zoom));
-  EXPECT_EQ(frame->ImagePanel->GetSize(), frame->displayedBitmap->GetSize());
-  EXPECT_EQ(frame->dividerX, frame->displayedBitmap->GetWidth() / 2);
+  EXPECT_EQ(frame->ShownSize(),
+            wxSize(imageview::ZoomedLength(2268, zoom), imageview::ZoomedLength(1512, zoom)));
+  EXPECT_EQ(frame->dividerX, frame->ShownSize().GetWidth() / 2);
   ASSERT_NE(frame->originalImage, nullptr);
   EXPECT_EQ(Pixels(*frame->originalImage), Pixels(*frame->displayedImage));
   EXPECT_TRUE(frame->FilterImageButton->IsEnabled());
@@ -112,8 +111,7 @@ TEST_F(FileCommandsTest, OpenShowsTheFirstFileAndEnablesTheImageControls) {
   wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 33);
   release.SetEventObject(frame->ZoomSlider);
   frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
-  EXPECT_EQ(frame->displayedBitmap->GetSize(), wxSize(748, 498));
-  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(748, 498));
+  EXPECT_EQ(frame->ShownSize(), wxSize(748, 498));
   frametest::SaveScreenshot(frame.frame, directory.File("photo-shown.png"));
   if (const char* keep = getenv("QUENLOR_SCREENSHOT")) {
     frametest::SaveScreenshot(frame.frame, keep);
@@ -127,22 +125,25 @@ TEST_F(FileCommandsTest, AnUnreadableFileOrZoomZeroGivesAnEmptyViewAndNoCrash) {
   ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 1);
   ASSERT_NE(frame->displayedImage, nullptr);
   EXPECT_FALSE(frame->displayedImage->IsOk());
-  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(0, 0));
+  EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
   Press(frame->FilterImageButton);  // nothing to filter
   EXPECT_FALSE(frame->undoHistory.HasItems());
   frame->ImagePanel->Refresh();
   frametest::Pump();
 
   Open({kPhoto});
+  // The slider at 0 but not yet released: the image is still shown, and
+  // the mouse over it counts a zoom of 0 as 1 %.
   frame->ZoomSlider->SetValue(0);
-  wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 0);
-  frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
-  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(0, 0));
   wxMouseEvent move(wxEVT_MOTION);
   move.m_x = 3;
   move.m_y = 4;
   frame->ImagePanel->GetEventHandler()->ProcessEvent(move);
-  EXPECT_EQ(frame->mouseImageX, 300);  // a zoom of 0 counts as 1 %
+  EXPECT_EQ(frame->mouseImageX, 300);
+  wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 0);
+  frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
+  EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
+  frame->ImagePanel->Refresh();
   frametest::Pump();
   EXPECT_TRUE(prompts.messages.empty());
 }
@@ -220,8 +221,8 @@ TEST_F(FileCommandsTest, CloseFileOnTheLastRowEmptiesTheView) {
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 0);
   EXPECT_EQ(frame->displayedImage, nullptr);
-  EXPECT_EQ(frame->displayedBitmap, nullptr);
-  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(0, 0));
+  EXPECT_FALSE(frame->shownZoom.has_value());
+  EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
   EXPECT_TRUE(frame->currentPath.empty());
   EXPECT_EQ(frame->MetaDataGrid->GetNumberRows(), 0);
   EXPECT_FALSE(frame->FilterImageButton->IsEnabled());

@@ -68,9 +68,11 @@ TEST_F(ImageViewTest, CompareViewShowsTheResultLeftAndTheOriginalRightOfTheDivid
   EXPECT_EQ(frame->dividerX, 120);
   EXPECT_FALSE(frame->dividerDragging);
 
+  // At 100 % the toolkit's scaling keeps each image as it is.
+  ASSERT_EQ(frame->ZoomSlider->GetValue(), 100);
   const wxImage screen = Screen(240, 160);
-  const wxImage shown = frame->displayedBitmap->ConvertToImage();
-  const wxImage original = frame->comparisonBitmap->ConvertToImage();
+  const wxImage& shown = *frame->displayedImage;
+  const wxImage& original = *frame->originalImage;
   int leftMatches = 0, rightMatches = 0, leftDiffers = 0, rightDiffers = 0;
   for (int y = 0; y < 160; y += 3) {
     for (int x = 0; x < 118; x += 3) {
@@ -114,14 +116,21 @@ TEST_F(ImageViewTest, PixelInformationReadsThePixelUnderTheMouse) {
                              std::to_string(g) + "," + std::to_string(b) + "), (Y,Cr,Cb)=(";
   EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
 
-  // The bottom-right corner of the panel reads the last pixel, not beyond.
-  const wxSize panel = frame->ImagePanel->GetSize();
-  Mouse(wxEVT_MOTION, panel.GetWidth(), panel.GetHeight());
-  const std::string corner = frame->StatusBar->GetStatusText(1).ToStdString();
+  // Dragged to the image's bottom-right corner and beyond, the mouse reads
+  // the last pixel, not beyond.
+  const wxSize panel = frame->ShownSize();
+  ASSERT_EQ(panel, wxSize(1134, 756));
   const std::string rgb = "(R,G,B)=(" + std::to_string(image.GetRed(2267, 1511)) + "," +
                           std::to_string(image.GetGreen(2267, 1511)) + "," +
                           std::to_string(image.GetBlue(2267, 1511)) + ")";
-  EXPECT_NE(corner.find(rgb), std::string::npos) << corner;
+  Mouse(wxEVT_LEFT_DOWN, 100, 40);
+  for (const wxPoint& at : {wxPoint(panel.GetWidth(), panel.GetHeight()),
+                            wxPoint(panel.GetWidth() + 40, panel.GetHeight() + 40)}) {
+    Mouse(wxEVT_MOTION, at.x, at.y);
+    const std::string corner = frame->StatusBar->GetStatusText(1).ToStdString();
+    EXPECT_NE(corner.find(rgb), std::string::npos) << corner;
+  }
+  Mouse(wxEVT_LEFT_UP, 100, 40);
 }
 
 TEST_F(ImageViewTest, PreviewImagesReplaceOnlyTheBitmapUntilTheZoomChanges) {
@@ -132,14 +141,17 @@ TEST_F(ImageViewTest, PreviewImagesReplaceOnlyTheBitmapUntilTheZoomChanges) {
   intermediate.SetRGB(wxRect(0, 0, 400, 300), 10, 200, 30);
   frame->ZoomSlider->SetValue(50);
   EXPECT_TRUE(frame->ShowPreviewImage(&intermediate));
-  EXPECT_EQ(frame->displayedBitmap->GetSize(), wxSize(200, 150));
-  EXPECT_EQ(frame->ImagePanel->GetSize(), wxSize(200, 150));
-  EXPECT_EQ(frame->displayedBitmap->ConvertToImage().GetGreen(100, 100), 200);
+  EXPECT_EQ(frame->ShownSize(), wxSize(200, 150));
+  const wxImage screen = Screen(240, 160);
+  EXPECT_EQ(screen.GetGreen(100, 100), 200);
+  EXPECT_EQ(screen.GetGreen(199, 149), 200);
+  EXPECT_NE(screen.GetGreen(210, 100), 200);  // right of the image: background
   EXPECT_EQ(frame->displayedImage, shown);
 
   wxScrollEvent release(wxEVT_SCROLL_CHANGED, frame->ZoomSlider->GetId(), 50);
   frame->ZoomSlider->GetEventHandler()->ProcessEvent(release);
-  EXPECT_EQ(frame->displayedBitmap->GetSize(), wxSize(1134, 756));
+  EXPECT_EQ(frame->ShownSize(), wxSize(1134, 756));
+  EXPECT_EQ(frame->intermediateImage, nullptr);
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, ControlsThatNeedAnImageStartDisabled) {
   EXPECT_FALSE(frame->PreviewOriginalImageCheckBox->GetValue());
   EXPECT_FALSE(frame->PreviewCheckBox->GetValue());
   EXPECT_EQ(frame->displayedImage, nullptr);
-  EXPECT_EQ(frame->displayedBitmap, nullptr);
+  EXPECT_FALSE(frame->shownZoom.has_value());
   EXPECT_FALSE(frame->mouseInside);
 }
 

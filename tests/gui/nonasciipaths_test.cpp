@@ -107,7 +107,7 @@ class NonAsciiPathsTest : public ::testing::Test {
     EXPECT_EQ(frame->currentPath, wxString::FromUTF8(path));
     ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk()) << "empty view";
     EXPECT_EQ(frame->displayedImage->GetSize(), size);
-    ASSERT_TRUE(frame->displayedBitmap != nullptr && frame->displayedBitmap->IsOk());
+    ASSERT_TRUE(frame->shownZoom.has_value() && frame->ShownSize().GetWidth() > 0);
   }
   std::string Copy(const char* name, const std::string& from) {
     const std::string path = directory.File(name);

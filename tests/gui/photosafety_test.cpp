@@ -191,7 +191,7 @@ TEST_F(PhotoSafetyTest, UndoBringsBackPixelsOnlyAndKeepsThePhotoWhenItsFileIsGon
   ASSERT_TRUE(wxRemoveFile(*frame->undoHistory.Last()));
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_UNDOMENUITEM));
   EXPECT_TRUE(HasPixels(frame->displayedImage, filtered)) << "the filtered photograph is gone";
-  ASSERT_TRUE(frame->displayedBitmap != nullptr && frame->displayedBitmap->IsOk());
+  ASSERT_TRUE(frame->shownZoom.has_value() && frame->ShownSize().GetWidth() > 0);
   EXPECT_EQ(frame->undoHistory.Count(), 1u);
   EXPECT_TRUE(frame->UndoMenuItem->IsEnabled());
   ASSERT_EQ(prompts.messages.size(), 1u);
