@@ -116,14 +116,18 @@ OpenedPhoto& Photo() {
   return *photo;
 }
 
+// Alternates between the two zooms given: 500 and 499 % enlarge, 20 and 10 %
+// shrink by whole factors (each shown pixel the mean of 25 or 100).
 void BM_ZoomChange(benchmark::State& state) {
   OpenedPhoto& photo = Photo();
-  photo.ReleaseZoomSlider(500);
+  const int first = static_cast<int>(state.range(0));
+  const int second = static_cast<int>(state.range(1));
+  photo.ReleaseZoomSlider(first);
   photo.frame->ImageScrolledWindow->Scroll(3000, 2000);
   photo.Settle();
-  int zoom = 500;
+  int zoom = first;
   for (auto _ : state) {
-    zoom = zoom == 500 ? 499 : 500;
+    zoom = zoom == first ? second : first;
     photo.ExpectPaint();
     photo.ReleaseZoomSlider(zoom);
     photo.AwaitPaint();
@@ -131,7 +135,7 @@ void BM_ZoomChange(benchmark::State& state) {
   state.counters["panel_width"] = photo.frame->ImagePanel->GetClientSize().GetWidth();
   state.counters["panel_height"] = photo.frame->ImagePanel->GetClientSize().GetHeight();
 }
-BENCHMARK(BM_ZoomChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomChange)->Args({500, 499})->Args({20, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZoomFrom100To500(benchmark::State& state) {
   OpenedPhoto& photo = Photo();
@@ -191,20 +195,25 @@ void BM_DividerDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DividerDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scaling of one 1000 x 700 screenful alone, at 500 %.
+// The scaling of one 1000 x 700 screenful alone, at the zoom given: 500 %
+// enlarges, 20 and 10 % shrink by whole factors, where each shown pixel is
+// the mean of 25 or 100 source pixels, and 33 % picks pixels.
 void BM_ScaleVisibleArea(benchmark::State& state) {
   const benchsupport::RgbImage& photo =
       benchsupport::NoisyPhoto(benchsupport::kWidth24MP, benchsupport::kHeight24MP);
   const wxImage image(static_cast<int>(photo.width), static_cast<int>(photo.height),
                       const_cast<unsigned char*>(photo.data()), true);
-  const int width = imageview::ZoomedLength(image.GetWidth(), 500);
-  const int height = imageview::ZoomedLength(image.GetHeight(), 500);
+  const int zoom = static_cast<int>(state.range(0));
+  const int width = imageview::ZoomedLength(image.GetWidth(), zoom);
+  const int height = imageview::ZoomedLength(image.GetHeight(), zoom);
+  const wxRect visible(width / 2 - 500 > 0 ? width / 2 - 500 : 0,
+                       height / 2 - 350 > 0 ? height / 2 - 350 : 0, 1000, 700);
   for (auto _ : state) {
-    wxImage area = imageview::ZoomedArea(image, width, height, wxRect(15000, 10000, 1000, 700));
+    wxImage area = imageview::ZoomedArea(image, width, height, visible);
     benchmark::DoNotOptimize(area.GetData());
   }
 }
-BENCHMARK(BM_ScaleVisibleArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleVisibleArea)->Arg(500)->Arg(33)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // For scale: what a zoom change cost when the view scaled the whole image
 // into a bitmap, on the 2268 x 1512 photograph at 500 % (the 24 MP photo

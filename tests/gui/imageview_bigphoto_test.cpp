@@ -65,6 +65,15 @@ bool ResetPeakMemory() {
   return static_cast<bool>(clear);
 }
 
+// What zooming a 24 MP photo to 500 % and scrolling may add to the peak
+// memory. The address sanitizer keeps freed memory in quarantine (256 MB
+// by default), which counts in the peak too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kAllowedPeakGrowthKilobytes = 400 * 1024;
+#else
+constexpr long kAllowedPeakGrowthKilobytes = 50 * 1024;
+#endif
+
 class BigPhotoViewTest : public frametest::PhotoFrameTest {
  protected:
   BigPhotoViewTest() { frametest::Pump(); }
@@ -130,11 +139,9 @@ TEST_F(BigPhotoViewTest, TwentyFourMegapixelsAt500PercentShowTheirPixelsWithoutA
   ExpectPhotoShownAt(500);
 
   // The old view held the zoomed image as a bitmap, 30000 x 20000 pixels at
-  // 4 bytes each. Zooming and scrolling now costs a few screenfuls; the
-  // bound leaves room for the sanitizers' quarantine of freed memory.
-  const long zoomedBitmapKilobytes = 30000L * 20000L * 4 / 1024;
+  // 4 bytes each, 2.3 GB. Zooming and scrolling now costs a few screenfuls.
   const long growth = StatusKilobytes("VmHWM:") - before;
-  EXPECT_LT(growth, zoomedBitmapKilobytes / 6) << growth << " kB more at the peak";
+  EXPECT_LT(growth, kAllowedPeakGrowthKilobytes) << growth << " kB more at the peak";
 }
 
 TEST_F(BigPhotoViewTest, FortyMegapixelsAndAPanoramaShowTheirPixelsAt100And500Percent) {

@@ -2,6 +2,7 @@
 // scroll position, the compare view's two sides and its divider lines on the
 // screen, the divider drag, the pixel information, the preview square's
 // frame and the Iterative Filter's intermediate images.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -151,12 +152,22 @@ TEST_F(ImageViewTest, PixelInformationReadsThePixelUnderTheMouse) {
   Mouse(wxEVT_LEFT_UP, 100, 40);
 }
 
-TEST_F(ImageViewTest, PreviewImagesReplaceOnlyTheBitmapUntilTheZoomChanges) {
+TEST_F(ImageViewTest, PreviewImagesReplaceTheShownImageUntilTheZoomChangesAndOnlyOnTheGuiThread) {
   ASSERT_NE(frame->displayedImage, nullptr);
   EXPECT_FALSE(frame->ShowPreviewImage(nullptr));
   const wxImage* shown = frame->displayedImage;
   wxImage intermediate(400, 300);
   intermediate.SetRGB(wxRect(0, 0, 400, 300), 10, 200, 30);
+
+  // Another thread is refused plainly: nothing changes, nothing asserts.
+  const wxSize before = frame->ShownSize();
+  bool shownFromWorker = true;
+  std::thread worker([&] { shownFromWorker = frame->ShowPreviewImage(&intermediate); });
+  worker.join();
+  EXPECT_FALSE(shownFromWorker);
+  EXPECT_EQ(frame->intermediateImage, nullptr);
+  EXPECT_EQ(frame->ShownSize(), before);
+
   frame->ZoomSlider->SetValue(50);
   EXPECT_TRUE(frame->ShowPreviewImage(&intermediate));
   EXPECT_EQ(frame->ShownSize(), wxSize(200, 150));
@@ -228,10 +239,15 @@ TEST_F(MadePhotoViewTest, ShowsTheWholeImageScaledAtEveryZoomAndScrollPosition) 
     }
     const wxPoint positions[] = {wxPoint(0, 0), wxPoint(whole.GetWidth() / 3, whole.GetHeight() / 2),
                                  wxPoint(whole.GetWidth(), whole.GetHeight())};
+    std::vector<wxPoint> seen;
     for (const wxPoint& position : positions) {
       viewtest::ScrollTo(frame.frame, position.x, position.y);
-      const wxImage screen = viewtest::Screen(frame.frame);
       const wxPoint origin = Origin();
+      if (std::find(seen.begin(), seen.end(), origin) != seen.end()) {
+        continue;  // the image fits, or this end was reached already
+      }
+      seen.push_back(origin);
+      const wxImage screen = viewtest::Screen(frame.frame);
       EXPECT_EQ(viewtest::FirstMismatch(
                     screen, origin, whole.GetSize(),
                     [&whole](int x, int y) { return viewtest::PixelOf(whole, x, y); }, Background()),
@@ -448,18 +464,6 @@ TEST_F(MadePhotoViewTest, PreviewOnAPhotoBelow256PixelsIsRefusedButTheSquareIsDr
   EXPECT_EQ(FrameEdge(screen, true, 100, 22, 1, true), "WB");
   EXPECT_EQ(FrameEdge(screen, true, 100, 278, 1, false), "WB");
   EXPECT_EQ(FrameEdge(screen, false, 150, 199, 1, false), "WB");
-}
-
-TEST_F(MadePhotoViewTest, PreviewImagesFromAnotherThreadAreRefusedAndChangeNothing) {
-  Open(viewtest::StretchedFlower(400, 300), "flower400.png");
-  const wxSize shown = frame->ShownSize();
-  wxImage intermediate(200, 100);
-  bool shownFromWorker = true;
-  std::thread worker([&] { shownFromWorker = frame->ShowPreviewImage(&intermediate); });
-  worker.join();
-  EXPECT_FALSE(shownFromWorker);
-  EXPECT_EQ(frame->intermediateImage, nullptr);
-  EXPECT_EQ(frame->ShownSize(), shown);
 }
 
 TEST_F(MadePhotoViewTest, FilterImageShowsTheIterativeFiltersIntermediateImagesWhileItRuns) {
