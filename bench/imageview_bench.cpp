@@ -116,8 +116,9 @@ OpenedPhoto& Photo() {
   return *photo;
 }
 
-// Alternates between the two zooms given: 500 and 499 % enlarge, 20 and 10 %
-// shrink by whole factors (each shown pixel the mean of 25 or 100).
+// Alternates between the two zooms given: 500 and 499 % enlarge; at 25 and
+// 1 % each shown pixel is the mean of a 4 x 4 or 100 x 100 block, and 1 %
+// reads the whole photo.
 void BM_ZoomChange(benchmark::State& state) {
   OpenedPhoto& photo = Photo();
   const int first = static_cast<int>(state.range(0));
@@ -135,7 +136,7 @@ void BM_ZoomChange(benchmark::State& state) {
   state.counters["panel_width"] = photo.frame->ImagePanel->GetClientSize().GetWidth();
   state.counters["panel_height"] = photo.frame->ImagePanel->GetClientSize().GetHeight();
 }
-BENCHMARK(BM_ZoomChange)->Args({500, 499})->Args({20, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomChange)->Args({500, 499})->Args({25, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZoomFrom100To500(benchmark::State& state) {
   OpenedPhoto& photo = Photo();
@@ -196,8 +197,8 @@ void BM_DividerDragStep(benchmark::State& state) {
 BENCHMARK(BM_DividerDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scaling of one 1000 x 700 screenful alone, at the zoom given: 500 %
-// enlarges, 20 and 10 % shrink by whole factors, where each shown pixel is
-// the mean of 25 or 100 source pixels, and 33 % picks pixels.
+// enlarges, 33 % picks pixels, 25 and 1 % take block means (1 %: the whole
+// photo for 60 x 40 pixels).
 void BM_ScaleVisibleArea(benchmark::State& state) {
   const benchsupport::RgbImage& photo =
       benchsupport::NoisyPhoto(benchsupport::kWidth24MP, benchsupport::kHeight24MP);
@@ -213,7 +214,7 @@ void BM_ScaleVisibleArea(benchmark::State& state) {
     benchmark::DoNotOptimize(area.GetData());
   }
 }
-BENCHMARK(BM_ScaleVisibleArea)->Arg(500)->Arg(33)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleVisibleArea)->Arg(500)->Arg(33)->Arg(25)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // For scale: what a zoom change cost when the view scaled the whole image
 // into a bitmap, on the 2268 x 1512 photograph at 500 % (the 24 MP photo

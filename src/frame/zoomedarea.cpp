@@ -107,6 +107,43 @@ void ShrinkArea(const Source& source, std::size_t xFactor, std::size_t yFactor, 
   }
 }
 
+// ShrinkArea for the usual image, without mask and alpha, where every pixel
+// counts: the block's source rows are first added up byte by byte (a loop
+// the compiler vectorises), then each block's columns. Shrinking to 1 %
+// reads the whole photo, so this has to be quick. 32 bits hold a block's sum
+// (255 x 100 x 100 at 1 %, far more at any factor the zoom can give).
+void ShrinkOpaqueArea(const Source& source, std::size_t xFactor, std::size_t yFactor,
+                      const wxRect& area, wxImage& result) {
+  const std::size_t width = static_cast<std::size_t>(area.width);
+  const std::size_t bytes = width * xFactor * 3;
+  const std::size_t left = static_cast<std::size_t>(area.x) * xFactor;
+  const std::uint32_t count = static_cast<std::uint32_t>(xFactor * yFactor);
+  std::vector<std::uint32_t> rowSums(bytes);
+  unsigned char* out = result.GetData();
+  for (int row = 0; row < area.height; ++row) {
+    std::fill(rowSums.begin(), rowSums.end(), 0u);
+    const std::size_t top = (static_cast<std::size_t>(area.y) + row) * yFactor;
+    for (std::size_t y = top; y < top + yFactor; ++y) {
+      const unsigned char* line = source.Pixel(left, y);
+      std::uint32_t* sums = rowSums.data();
+#pragma omp simd
+      for (std::size_t i = 0; i < bytes; ++i) sums[i] += line[i];
+    }
+    const std::uint32_t* sums = rowSums.data();
+    for (std::size_t column = 0; column < width; ++column) {
+      std::uint32_t red = 0, green = 0, blue = 0;
+      for (std::size_t x = 0; x < xFactor; ++x, sums += 3) {
+        red += sums[0];
+        green += sums[1];
+        blue += sums[2];
+      }
+      *out++ = static_cast<unsigned char>(red / count);
+      *out++ = static_cast<unsigned char>(green / count);
+      *out++ = static_cast<unsigned char>(blue / count);
+    }
+  }
+}
+
 void NearestArea(const Source& source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
                  std::uint32_t zoomedWidth, std::uint32_t zoomedHeight, const wxRect& area,
                  bool withAlpha, wxImage& result) {
@@ -180,7 +217,11 @@ wxImage ZoomedArea(const wxImage& image, int zoomedWidth, int zoomedHeight, cons
       if (!result.IsOk()) return wxImage();
       Source used = source;
       if (source.hasMask) used.alpha = nullptr;
-      ShrinkArea(used, sourceWidth / width, sourceHeight / height, clipped, result);
+      if (!used.hasMask && used.alpha == nullptr) {
+        ShrinkOpaqueArea(used, sourceWidth / width, sourceHeight / height, clipped, result);
+      } else {
+        ShrinkArea(used, sourceWidth / width, sourceHeight / height, clipped, result);
+      }
     } else {
       const bool withAlpha = !source.hasMask && source.alpha != nullptr;
       result = NewArea(clipped, withAlpha);

@@ -87,8 +87,9 @@ void ExpectSameAsWholeScale(const wxImage& image, int zoomedWidth, int zoomedHei
 }
 
 TEST(ZoomedAreaTest, EqualsTheWholeScaledImageAtEveryKindOfZoom) {
-  // 800x600 shrinks by whole factors at 1, 10, 20, 25 and 50 %, where the
-  // toolkit averages blocks; 37x23 never does...
+  // By the zoom's single-precision rule 800x600 shrinks by whole factors at
+  // 1, 4, 25 and 50 % (10 % gives 79x59), where the toolkit averages blocks;
+  // 37x23 never does...
   const wxImage even = Noise(800, 600, 1);
   const wxImage odd = Noise(37, 23, 2);
   for (const int zoom : {1, 4, 10, 20, 25, 33, 50, 67, 99, 100, 101, 150, 250, 333, 499, 500}) {

@@ -227,9 +227,10 @@ TEST_F(MadePhotoViewTest, ShowsTheWholeImageScaledAtEveryZoomAndScrollPosition) 
   const wxSize client = frame->ImagePanel->GetClientSize();
   ASSERT_GT(client.GetWidth(), 200);
   ASSERT_GT(client.GetHeight(), 200);
-  // 10, 20, 25 and 50 % shrink by whole factors (the toolkit averages), 33 %
-  // picks pixels, 100 % is the photo itself, 101 % repeats a few columns.
-  for (const int zoom : {10, 20, 25, 33, 50, 100, 101, 150, 333, 500}) {
+  // 4, 25 and 50 % shrink by whole factors (the toolkit averages blocks),
+  // 10 and 33 % pick pixels (10 % gives 79 x 59), 100 % is the photo itself,
+  // 101 % repeats a few columns.
+  for (const int zoom : {4, 10, 25, 33, 50, 100, 101, 150, 333, 500}) {
     SCOPED_TRACE("zoom " + std::to_string(zoom));
     viewtest::ReleaseZoom(frame.frame, zoom);
     const wxImage whole = WholeScaled(photo, zoom);
