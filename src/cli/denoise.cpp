@@ -93,7 +93,7 @@ std::unique_ptr<ImageData> LoadInput(const std::string& path) {
 }
 
 bool Save(ImageData& holder, const CliOptions& options) {
-  if (!SaveImageFile(&holder, options.output.c_str(), options.quality)) {
+  if (!SaveImageFile(&holder, options.output.c_str(), options.quality, QualityScope::JpegOnly)) {
     Fail("cannot write " + options.output +
          ": the folder is not writable, the disk is full, or the extension names no format "
          "that can be written");

@@ -147,7 +147,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options) 
       ->capture_default_str()
       ->group("Vellic Averaging");
 
-  app.add_option("-q,--quality", options.quality, "JPEG quality of the output (1..100)")
+  app.add_option("-q,--quality", options.quality,
+                 "JPEG quality of the output (1..100); every other format is written\n"
+                 "with its own defaults")
       ->check(CLI::Range(1, 100))
       ->capture_default_str();
   app.add_flag("--quiet", options.quiet, "Show no progress");

@@ -117,17 +117,20 @@ bool SaveImageWithToolkitWriter(const wxImage& image, const char* path) {
   return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
 }
 
-namespace {
-
-// FreeImage's save flags for a quality. For JPEG they are the quality. The
-// JPEG 2000 writers read them as a compression ratio, where 90 would mean
-// 90:1, so those get FreeImage's default. For TIFF the lowest bit asks for
-// CMYK, which turns a 32-bit bitmap's colours into ink values: never set it.
-int SaveFlagsForQuality(FREE_IMAGE_FORMAT format, int quality) {
+// For JPEG the flags are the quality. Every writer's defaults are flags 0.
+// The JPEG 2000 writers read the number as a compression ratio, where 90
+// would mean 90:1, so those get their defaults in either scope. For TIFF the
+// lowest bit asks for CMYK, which turns a 32-bit bitmap's colours into ink
+// values: never set it.
+int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope) {
+  if (format == FIF_JPEG) return quality;
+  if (scope == QualityScope::JpegOnly) return 0;
   if (format == FIF_J2K || format == FIF_JP2) return 0;
   if (format == FIF_TIFF) return quality & ~TIFF_CMYK;
   return quality;
 }
+
+namespace {
 
 // A 24-bit copy, with the metadata, of a 32-bit bitmap that the format's
 // writer refused: FreeImage's JPEG writer announces 32 bits but takes them
@@ -192,7 +195,7 @@ std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path) {
   return holder;
 }
 
-bool SaveHolder(ImageData* holder, const char* path, int quality) {
+bool SaveHolder(ImageData* holder, const char* path, int quality, QualityScope scope) {
   if (holder == nullptr || path == nullptr || holder->GetImage() == nullptr ||
       !holder->GetImage()->IsOk()) {
     return false;
@@ -210,7 +213,7 @@ bool SaveHolder(ImageData* holder, const char* path, int quality) {
   if (bitmap != nullptr) {
     WriteImageMetadata(bitmap);
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
-    const int flags = SaveFlagsForQuality(format, quality);
+    const int flags = SaveFlagsFor(format, quality, scope);
     if (SaveFreeImageBitmap(bitmap, path, flags)) return true;
     BitmapPtr opaque = WithoutAlphaFor(format, bitmap);
     if (opaque && SaveFreeImageBitmap(opaque.get(), path, flags)) return true;
@@ -230,9 +233,9 @@ std::unique_ptr<ImageData> LoadImageFile(const char* path) {
   }
 }
 
-bool SaveImageFile(ImageData* holder, const char* path, int quality) {
+bool SaveImageFile(ImageData* holder, const char* path, int quality, QualityScope scope) {
   try {
-    return SaveHolder(holder, path, quality);
+    return SaveHolder(holder, path, quality, scope);
   } catch (const std::exception&) {
     return false;
   }

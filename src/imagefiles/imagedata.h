@@ -49,12 +49,27 @@ class ImageData {
 // memory runs out (or the image is too large for a toolkit image).
 std::unique_ptr<ImageData> LoadImageFile(const char* path);
 
+// Which of FreeImage's writers the quality number reaches.
+enum class QualityScope {
+  // Every writer gets it as its flags (JPEG's quality, and whatever the
+  // number means to the others), except where it would ask for something
+  // else entirely (see SaveFlagsFor): the desktop program's saves.
+  EveryFormat,
+  // JPEG's writer only; every other format is written with its writer's
+  // defaults: the command-line tool.
+  JpegOnly,
+};
+
+// FreeImage's save flags for writing a file of format at quality.
+int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope);
+
 // Writes the holder's toolkit image to path, with the program's metadata
 // tags when FreeImage writes it, else through the toolkit's writer chosen by
-// the file extension. quality is the JPEG quality 1..100. The file is
-// replaced only after a complete, checked write (safefile.h): on failure the
-// previous file is left as it was.
-bool SaveImageFile(ImageData* holder, const char* path, int quality);
+// the file extension. quality is the JPEG quality 1..100; scope says which
+// other writers get it. The file is replaced only after a complete, checked
+// write (safefile.h): on failure the previous file is left as it was.
+bool SaveImageFile(ImageData* holder, const char* path, int quality,
+                   QualityScope scope = QualityScope::EveryFormat);
 
 // Writes image with the toolkit's own writer for the path's extension (any
 // registered handler, default options, no metadata tags), through a complete

@@ -1,8 +1,11 @@
 // quenlor-cli, run as a separate process the way a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "filters/colorspace.h"
 #include "imagefiles/imagedata.h"
@@ -141,6 +144,89 @@ TEST_F(CliTest, HelpListsTheDefaultsAndTheNoiseRule) {
                            "--smoothing", "0.5", "--nl-amount", "75", "--nl-speed", "4.5"}) {
     EXPECT_NE(run.output.find(text), std::string::npos) << text;
   }
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The compression level that a PNG's first IDAT chunk names in its zlib
+// header (FLEVEL: 0 fastest, 1 fast, 2 default, 3 best), or -1.
+int PngZlibLevel(const std::vector<unsigned char>& png) {
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = (std::size_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    if (std::equal(png.begin() + at + 4, png.begin() + at + 8, "IDAT") && length >= 2) return png[at + 9] >> 6;
+    at += 12 + length;
+  }
+  return -1;
+}
+
+// The first value of a JPEG's first quantisation table (the luminance DC
+// step), or -1. libjpeg scales its base value 16 by the quality: 2 at 95,
+// 27 at 30.
+int JpegFirstQuantisationStep(const std::vector<unsigned char>& jpeg) {
+  for (std::size_t at = 2; at + 5 < jpeg.size();) {
+    if (jpeg[at] != 0xFF) return -1;
+    const int marker = jpeg[at + 1];
+    const std::size_t length = (std::size_t(jpeg[at + 2]) << 8) | jpeg[at + 3];
+    if (marker == 0xDB) return jpeg[at + 5];
+    at += 2 + length;
+  }
+  return -1;
+}
+
+// --quality is JPEG's and nothing else's: every other format comes out as
+// its writer's defaults make it (binary PPM, PNG at zlib's default level,
+// uncompressed Targa), whatever the quality, and the lossless ones all hold
+// the same pixels.
+TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::function<void(const std::vector<unsigned char>&)> check;
+  };
+  const std::size_t pixelBytes = std::size_t(noisy_.width) * noisy_.height * 3;
+  const std::vector<Case> cases = {
+      {"out.ppm", {},
+       [&](const std::vector<unsigned char>& bytes) {
+         const std::string header = "P6\n256 256\n255\n";
+         ASSERT_GE(bytes.size(), header.size());
+         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+         EXPECT_EQ(bytes.size(), header.size() + pixelBytes);
+       }},
+      // As flags, 81 would ask FreeImage for zlib's fastest level.
+      {"out.png", {"--quality", "81"},
+       [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(PngZlibLevel(bytes), 2); }},
+      {"out.tga", {}, [](const std::vector<unsigned char>& bytes) {
+         ASSERT_GT(bytes.size(), 18u);
+         EXPECT_EQ(bytes[2], 2) << "image type: 2 is uncompressed true colour, 10 run-length encoded";
+       }},
+      {"out.bmp", {"--quality", "81"}, [](const std::vector<unsigned char>& bytes) {
+         ASSERT_GT(bytes.size(), 34u);
+         EXPECT_EQ(bytes[30], 0) << "compression: 0 is none";
+       }},
+      {"q30.jpg", {"--quality", "30"},
+       [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(JpegFirstQuantisationStep(bytes), 27); }},
+      {"q95.jpg", {"--quality", "95"},
+       [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(JpegFirstQuantisationStep(bytes), 2); }},
+  };
+  std::vector<RgbImage> lossless;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{"--quiet"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(input_);
+    arguments.push_back(dir_.File(c.name));
+    const auto run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    c.check(FileBytes(dir_.File(c.name)));
+    if (std::string(c.name).rfind("out.", 0) == 0) lossless.push_back(testsupport::LoadRgb(dir_.File(c.name)));
+  }
+  ASSERT_EQ(lossless.size(), 4u);
+  ASSERT_EQ(lossless[0].width, noisy_.width);
+  for (const RgbImage& image : lossless) EXPECT_EQ(image.pixels, lossless[0].pixels);
+  EXPECT_NE(lossless[0].pixels, noisy_.pixels) << "the filter ran";
 }
 
 struct BadCall {

@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include <clocale>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -186,6 +187,30 @@ TEST_F(SaveTest, JpegQualityChangesTheFile) {
   EXPECT_GT(FileSize(dir_.File("high.jpg")), 2 * FileSize(dir_.File("low.jpg")));
   std::unique_ptr<ImageData> low = LoadImageFile(dir_.File("low.jpg").c_str());
   EXPECT_TRUE(TagText(low->GetBitmap(), FIMD_IPTC, "OriginatingProgram").has_value());
+}
+
+// Save As hands the quality to every writer as its flags: at 90 FreeImage
+// writes a PPM as ASCII text ("P3"). In the command-line tool's scope only
+// JPEG gets it, and a PPM is binary ("P6"); the pixels are the same.
+TEST_F(SaveTest, QualityReachesEveryWriterOnlyInTheDesktopScope) {
+  std::unique_ptr<ImageData> holder = GradientHolder();
+  const struct {
+    const char* name;
+    QualityScope scope;
+    const char* magic;
+  } cases[] = {{"desktop.ppm", QualityScope::EveryFormat, "P3"}, {"tool.ppm", QualityScope::JpegOnly, "P6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    ASSERT_TRUE(SaveImageFile(holder.get(), path.c_str(), 90, c.scope));
+    std::ifstream file(path, std::ios::binary);
+    std::string magic(2, '\0');
+    file.read(&magic[0], 2);
+    EXPECT_EQ(magic, c.magic);
+    std::unique_ptr<ImageData> again = LoadImageFile(path.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(ImageEquals(*again->GetImage(), kWidth, kHeight, Gradient));
+  }
 }
 
 // ---- 32-bit bitmaps ------------------------------------------------------
