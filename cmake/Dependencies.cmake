@@ -23,6 +23,10 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
+# libtiff, which FreeImage writes TIFF files with: the command-line tool
+# silences its messages.
+find_package(TIFF REQUIRED)
+
 find_path(CIMG_INCLUDE_DIR CImg.h REQUIRED)
 add_library(CImg::CImg INTERFACE IMPORTED)
 set_target_properties(CImg::CImg PROPERTIES

@@ -13,7 +13,7 @@ packages=(
   libopencv-dev
   libcanberra-dev libasound2-dev sound-theme-freedesktop
   cimg-dev
-  libfreeimage-dev
+  libfreeimage-dev libtiff-dev
   libcli11-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd
   xvfb xauth

@@ -1,9 +1,8 @@
 #include "cli/denoise.h"
 
-#include <wx/image.h>
-
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,12 +10,11 @@
 #include <string>
 
 #include "cli/terminalprogress.h"
-#include "filters/iterativefilter.h"
-#include "filters/nlmeansfilter.h"
-#include "filters/postfilterchain.h"
+#include "filters/bitmapfilter.h"
+#include "filters/pixelrows.h"
+#include "filters/planeset.h"
 #include "filters/stackfilter.h"
-#include "filters/standardfilter.h"
-#include "imagefiles/imagedata.h"
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imageguard.h"
 
 namespace fs = std::filesystem;
@@ -72,28 +70,28 @@ bool CheckOutput(const CliOptions& options) {
   return true;
 }
 
-std::unique_ptr<ImageData> LoadInput(const std::string& path) {
-  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
-  if (!holder) {
+// The input as a standard bitmap, or an error line and null.
+OwnedBitmap LoadInput(const std::string& path, const ToolkitCodec* toolkit) {
+  bool outOfMemory = false;
+  OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outOfMemory);
+  if (bitmap) return bitmap;
+  if (outOfMemory) {
     Fail("out of memory while loading " + path);
     return nullptr;
   }
-  if (holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) {
-    const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
-    if (size && !ImageSizeIsWithinLimits(*size)) {
-      Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
-           std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
-           " megapixels and " + std::to_string(kMaxImageSide) + " pixels a side)");
-    } else {
-      Fail("cannot read " + path + ": not an image file in a format that can be read");
-    }
-    return nullptr;
+  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
+  if (size && !ImageSizeIsWithinLimits(*size)) {
+    Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
+         std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
+         " megapixels and " + std::to_string(kMaxImageSide) + " pixels a side)");
+  } else {
+    Fail("cannot read " + path + ": not an image file in a format that can be read");
   }
-  return holder;
+  return nullptr;
 }
 
-bool Save(ImageData& holder, const CliOptions& options) {
-  if (!SaveImageFile(&holder, options.output.c_str(), options.quality, QualityScope::JpegOnly)) {
+bool Save(FIBITMAP* bitmap, const CliOptions& options, const ToolkitCodec* toolkit) {
+  if (!SaveStandardBitmap(bitmap, options.output.c_str(), options.quality, QualityScope::JpegOnly, toolkit)) {
     Fail("cannot write " + options.output +
          ": the folder is not writable, the disk is full, or the extension names no format "
          "that can be written");
@@ -102,41 +100,8 @@ bool Save(ImageData& holder, const CliOptions& options) {
   return true;
 }
 
-// The chosen filter on the holder's pixels; null with an error line on failure.
-RgbBuffer Filter(const CliOptions& options, const wxImage& image, ProgressReporter& reporter) {
-  const unsigned width = image.GetWidth();
-  const unsigned height = image.GetHeight();
-  const FilterSettings& settings = options.settings;
-  switch (options.filter) {
-    case FilterType::Standard: {
-      RgbBuffer filtered = StandardFilter::Apply(image.GetData(), width, height, true, &reporter,
-                                                 settings);
-      return ApplyPostFilterChain(std::move(filtered), width, height,
-                                  PostFilterChainMode::SharpenFirst, settings);
-    }
-    case FilterType::Iterative: {
-      // The command line shows no intermediate images.
-      IterativeFilter filter(nullptr);
-      filter.SetParameters(settings.iterativeMaxIterations, settings.iterativeSmoothing);
-      RgbBuffer filtered = filter.Apply(image.GetData(), width, height, &reporter);
-      return ApplyPostFilterChain(std::move(filtered), width, height,
-                                  PostFilterChainMode::SharpenFirstAndLast, settings);
-    }
-    case FilterType::NLMeans: {
-      NLMeansFilter filter;
-      filter.SetParameters(settings.nlMeansAmount, settings.nlMeansSpeed);
-      RgbBuffer filtered = filter.Apply(image.GetData(), width, height, &reporter);
-      return ApplyPostFilterChain(std::move(filtered), width, height,
-                                  PostFilterChainMode::SharpenFirstAndLast, settings);
-    }
-    case FilterType::Stack:
-      break;  // averages files, not one image: see RunStack
-  }
-  return nullptr;
-}
-
 // The Stack Filter averages the input files; no colour adjustment follows.
-int RunStack(const CliOptions& options) {
+int RunStack(const CliOptions& options, const ToolkitCodec* toolkit) {
   TerminalProgressSink sink("Averaging", options.quiet);
   ProgressReporter reporter(&sink);
   StackResult result = StackImageFiles(options.inputs, &reporter);
@@ -145,43 +110,54 @@ int RunStack(const CliOptions& options) {
     Fail(DescribeStackFailure(result, options.inputs));
     return 1;
   }
-  wxImage image(result.width, result.height, false);
-  if (!image.IsOk()) {
+  OwnedBitmap bitmap(FreeImage_Allocate(result.width, result.height, 24));
+  if (!bitmap) {
     Fail("out of memory");
     return 1;
   }
-  std::memcpy(image.GetData(), result.pixels.get(), PixelCount(result.width, result.height) * 3);
-  ImageData holder;
-  holder.SetImage(&image);
-  if (!Save(holder, options)) return 1;
+  CopyPixels(PixelRows::Rgb(result.pixels.get(), result.width), BitmapRows(bitmap.get()), result.width,
+             result.height);
+  if (!Save(bitmap.get(), options, toolkit)) return 1;
   if (!options.quiet) std::fprintf(stderr, "Wrote %s\n", options.output.c_str());
   return 0;
 }
 
-
 }  // namespace
 
-int RunDenoise(const CliOptions& options) {
+int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   for (const std::string& input : options.inputs) {
     if (!CheckReadable(input)) return 1;
   }
   if (!CheckOutput(options)) return 1;
-  if (options.filter == FilterType::Stack) return RunStack(options);
+  if (options.filter == FilterType::Stack) return RunStack(options, toolkit);
 
-  std::unique_ptr<ImageData> holder = LoadInput(options.inputs.front());
-  if (!holder) return 1;
-  wxImage& image = *holder->GetImage();
+  const std::string& input = options.inputs.front();
+  // The Standard Filter's working memory is mapped on other threads while
+  // this one decodes the file: fresh memory costs about as much to map as
+  // the filter takes to run.
+  PlanesInAdvance planesInAdvance;
+  if (options.filter == FilterType::Standard) {
+    const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(input.c_str());
+    if (size && ImageSizeIsWithinLimits(*size)) planesInAdvance.Start(PixelCount(size->width, size->height));
+  }
+  OwnedBitmap bitmap = LoadInput(input, toolkit);
+  if (!bitmap) return 1;
+  const std::unique_ptr<PlaneSet> planes = planesInAdvance.Take();
 
   TerminalProgressSink sink("Filtering", options.quiet);
   ProgressReporter reporter(&sink);
-  RgbBuffer result = Filter(options, image, reporter);
+  bool filtered = false;
+  try {
+    filtered = FilterBitmapPixels(bitmap.get(), options.filter, options.settings, &reporter, planes.get());
+  } catch (const std::exception&) {
+    filtered = false;  // memory ran out inside a library
+  }
   sink.Finish();
-  if (!result) {
+  if (!filtered) {
     Fail("out of memory while filtering");
     return 1;
   }
-  std::memcpy(image.GetData(), result.get(), PixelCount(image.GetWidth(), image.GetHeight()) * 3);
-  if (!Save(*holder, options)) return 1;
+  if (!Save(bitmap.get(), options, toolkit)) return 1;
   if (!options.quiet) std::fprintf(stderr, "Wrote %s\n", options.output.c_str());
   return 0;
 }

@@ -1,5 +1,5 @@
 // quenlor-cli: denoises image files without the desktop program.
-#include <wx/image.h>
+#include <tiffio.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -7,6 +7,7 @@
 
 #include "cli/denoise.h"
 #include "cli/options.h"
+#include "cli/toolkitondemand.h"
 
 int main(int argc, char** argv) {
   CliOptions options;
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxInitAllImageHandlers();
-  return RunDenoise(options);
+  // FreeImage writes TIFF files through libtiff, which prints its
+  // complaints about FreeImage's EXIF fields on stderr unless handlers are
+  // installed. The desktop program's toolkit routes them to its log, which
+  // the image code silences; this tool loads the toolkit only when a file
+  // needs it, so libtiff is silenced here.
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+  return RunDenoise(options, &ToolkitCodecOnDemand());
 }

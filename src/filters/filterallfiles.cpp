@@ -3,14 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
+#include <exception>
+#include <future>
 #include <memory>
-#include <new>
+#include <utility>
 
-#include <wx/image.h>
-
-#include "filters/filterjobs.h"
-#include "imagefiles/imagedata.h"
+#include "filters/bitmapfilter.h"
+#include "filters/planeset.h"
+#include "filters/standardfilter.h"
+#include "imagefiles/bitmapfiles.h"
+#include "imagefiles/toolkitfiles.h"
 
 namespace {
 
@@ -40,20 +42,74 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool FilterOneFile(const std::string& source, const FilterSettings& settings, ProgressSink& share,
-                   std::string* written) {
-  std::unique_ptr<ImageData> holder = LoadImageFile(source.c_str());
-  if (!holder || holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) return false;
-  wxImage& image = *holder->GetImage();
-  const unsigned width = static_cast<unsigned>(image.GetWidth());
-  const unsigned height = static_cast<unsigned>(image.GetHeight());
+// A file's pixels as a standard bitmap, or null when it cannot be read.
+OwnedBitmap LoadFile(const std::string& path) {
+  bool outOfMemory = false;
+  return LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), &outOfMemory);
+}
+
+// Decodes the next file on another thread while the current one is
+// filtered and saved: decoding is one core's work, and the filter leaves
+// the memory bus some room. A file that could not be read this early (for
+// one, because it appeared only meanwhile) is read again at its turn, so
+// the run reads and writes what it would without this.
+class FileAhead {
+ public:
+  ~FileAhead() { Drop(); }
+
+  void Start(const std::string& path) {
+    Drop();
+    try {
+      pending_ = std::async(std::launch::async, LoadFile, path);
+    } catch (const std::exception&) {
+      // No thread to spare: the file is read at its turn.
+    }
+  }
+
+  // The file at path, read ahead when it was, else now.
+  OwnedBitmap Take(const std::string& path) {
+    OwnedBitmap bitmap;
+    if (pending_.valid()) {
+      try {
+        bitmap = pending_.get();
+      } catch (const std::exception&) {
+        // Memory ran out on the other thread: try once more here.
+      }
+    }
+    return bitmap ? std::move(bitmap) : LoadFile(path);
+  }
+
+ private:
+  // A decode under way cannot be stopped; its result is thrown away.
+  void Drop() {
+    if (!pending_.valid()) return;
+    try {
+      pending_.get();
+    } catch (const std::exception&) {
+    }
+  }
+
+  std::future<OwnedBitmap> pending_;
+};
+
+bool FilterOneFile(OwnedBitmap bitmap, const std::string& source, const FilterSettings& settings,
+                   ProgressSink& share, std::unique_ptr<PlaneSet>& planes, std::string* written) {
+  if (!bitmap) return false;
+  const std::size_t count = PixelCount(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
+  // The Standard Filter's planes serve every file of the run, so that only
+  // a larger file meets fresh memory.
+  const bool standardOnCpu = settings.filterType == FilterType::Standard && !StandardFilter::WillRunOnGpu();
+  if (standardOnCpu && (!planes || planes->count() < count)) {
+    planes.reset();
+    planes = PlaneSet::Allocate(count);
+  }
   ProgressReporter reporter(&share);
-  RgbBuffer result = FilterAndAdjust(settings.filterType, image.GetData(), width, height, settings, &reporter);
-  if (!result) return false;
-  std::memcpy(image.GetData(), result.get(), PixelCount(width, height) * 3);
-  result.reset();
+  if (!FilterBitmapPixels(bitmap.get(), settings.filterType, settings, &reporter, planes.get())) return false;
   const std::string target = FilteredFileName(source);
-  if (target.empty() || !SaveImageFile(holder.get(), target.c_str(), kFilteredCopyQuality)) return false;
+  if (target.empty() || !SaveStandardBitmap(bitmap.get(), target.c_str(), kFilteredCopyQuality,
+                                            QualityScope::EveryFormat, &InProcessToolkitCodec())) {
+    return false;
+  }
   *written = target;
   return true;
 }
@@ -81,6 +137,8 @@ FilterAllFilesSummary FilterAllFiles(const std::vector<std::string>& paths, cons
   FilterAllFilesSummary summary;
   ProgressReporter reporter(&sink);
   const std::size_t count = paths.size();
+  FileAhead ahead;
+  std::unique_ptr<PlaneSet> planes;
   for (std::size_t i = 0; i < count; ++i) {
     if (!reporter.Update(static_cast<int>(i * 100 / count + 1))) {
       summary.cancelled = true;
@@ -97,7 +155,9 @@ FilterAllFilesSummary FilterAllFiles(const std::vector<std::string>& paths, cons
     std::string written;
     bool ok = false;
     try {
-      ok = FilterOneFile(paths[i], settings, share, &written);
+      OwnedBitmap bitmap = ahead.Take(paths[i]);
+      if (i + 1 < count) ahead.Start(paths[i + 1]);
+      ok = FilterOneFile(std::move(bitmap), paths[i], settings, share, planes, &written);
     } catch (...) {
       ok = false;  // memory ran out in a library: count the file, go on
     }

@@ -49,3 +49,8 @@ RgbBuffer ApplyPostFilterChain(RgbBuffer image, unsigned width, unsigned height,
   if (sharpenLast) sharpen();
   return current;
 }
+
+bool PostFilterChainChangesPixels(PostFilterChainMode mode, const FilterSettings& settings) {
+  return (settings.sharpenEnabled && mode != PostFilterChainMode::NoSharpen) || settings.brightnessEnabled ||
+         settings.contrastEnabled || settings.gammaEnabled || settings.hueEnabled || settings.saturationEnabled;
+}

@@ -20,3 +20,7 @@ enum class PostFilterChainMode {
 // image buffers are alive at once.
 RgbBuffer ApplyPostFilterChain(RgbBuffer image, unsigned width, unsigned height,
                                PostFilterChainMode mode, const FilterSettings& settings);
+
+// Whether ApplyPostFilterChain would run any step with this mode and these
+// settings; without one it hands back its input untouched.
+bool PostFilterChainChangesPixels(PostFilterChainMode mode, const FilterSettings& settings);

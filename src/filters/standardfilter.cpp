@@ -7,6 +7,7 @@
 
 #include "filters/colorspace.h"
 #include "filters/fastplanefilter.h"
+#include "filters/pixelrows.h"
 #include "filters/planeset.h"
 #include "filters/planekernels.h"
 #include "filters/progress.h"
@@ -77,66 +78,99 @@ RgbBuffer ApplyReference(const std::uint8_t* rgb, unsigned width, unsigned heigh
   return result;
 }
 
+// Rows that are not R, G, B bytes go through the colour conversions in
+// pieces of this many pixels, copied to and from a small buffer in cache.
+constexpr std::size_t kRowPiece = 512;
+
+// Converts row y of the source to the three planes, scaled to 0..1.
+void RowToUnitPlanes(const PixelRows& source, unsigned y, float* yPlane, float* cr, float* cb,
+                     std::size_t width) {
+  const std::size_t at = std::size_t(y) * width;
+  if (source.IsPackedRgb()) {
+    planekernels::RgbRowToUnitYCrCb(source.Row(y), yPlane + at, cr + at, cb + at, width);
+    return;
+  }
+  std::uint8_t rgb[kRowPiece * 3];
+  for (std::size_t x = 0; x < width; x += kRowPiece) {
+    const std::size_t count = std::min(kRowPiece, width - x);
+    ReadRgb(source, y, x, count, rgb);
+    planekernels::RgbRowToUnitYCrCb(rgb, yPlane + at + x, cr + at + x, cb + at + x, count);
+  }
+}
+
 // Converts each row of the image that the Cb plane finishes back to RGB,
 // while the row of all three planes is still in cache.
 class RowsToRgb : public FinishedRowSink {
  public:
-  RowsToRgb(std::uint8_t* rgb, const float* y, const float* cr, const float* cb, unsigned width)
-      : rgb_(rgb), y_(y), cr_(cr), cb_(cb), width_(width) {}
+  RowsToRgb(const PixelRows& target, const float* y, const float* cr, const float* cb, unsigned width)
+      : target_(target), y_(y), cr_(cr), cb_(cb), width_(width) {}
   void RowFinished(unsigned row) override {
     const std::size_t at = std::size_t(row) * width_;
-    planekernels::YCrCbRowToRgb(rgb_ + at * 3, y_ + at, cr_ + at, cb_ + at, width_);
+    if (target_.IsPackedRgb()) {
+      planekernels::YCrCbRowToRgb(target_.Row(row), y_ + at, cr_ + at, cb_ + at, width_);
+      return;
+    }
+    std::uint8_t rgb[kRowPiece * 3];
+    for (std::size_t x = 0; x < width_; x += kRowPiece) {
+      const std::size_t count = std::min(kRowPiece, width_ - x);
+      planekernels::YCrCbRowToRgb(rgb, y_ + at + x, cr_ + at + x, cb_ + at + x, count);
+      WriteRgb(target_, row, x, count, rgb);
+    }
   }
 
  private:
-  std::uint8_t* rgb_;
+  PixelRows target_;
   const float *y_, *cr_, *cb_;
-  unsigned width_;
+  std::size_t width_;
 };
 
 // The fast path: the three planes share three working planes (Cr and Cb use
 // two), each engine leaves its result in its own plane, and the last one
 // hands its rows straight to the conversion back to RGB. Six planes and the
-// result at the peak.
-RgbBuffer ApplyFast(const std::uint8_t* rgb, unsigned width, unsigned height,
-                    ProgressReporter* reporter, const FilterSettings& settings) {
+// target at the peak. Every source row is read before the first target row
+// is written, and only the last pass, which always runs to its end, writes
+// them: the target may be the source, and it is left as it was when the run
+// is aborted.
+bool ApplyFast(const PixelRows& source, const PixelRows& target, unsigned width, unsigned height,
+               ProgressReporter* reporter, const FilterSettings& settings, PlaneSet* planes) {
   const std::size_t count = PixelCount(width, height);
   // Y, Cr, Cb and the three working planes.
-  const std::unique_ptr<PlaneSet> planeSet = PlaneSet::Allocate(count);
-  RgbBuffer result = AllocateLargeRgb(width, height);
-  if (!planeSet || !result) return nullptr;
-  float* const y = planeSet->plane(0);
-  float* const cr = planeSet->plane(1);
-  float* const cb = planeSet->plane(2);
-  float* const working[FastPlaneFilter::kWorkPlanes] = {planeSet->plane(3), planeSet->plane(4),
-                                                        planeSet->plane(5)};
+  std::unique_ptr<PlaneSet> ownPlanes;
+  if (planes == nullptr || planes->count() < count) {
+    ownPlanes = PlaneSet::Allocate(count);
+    if (!ownPlanes) return false;
+    planes = ownPlanes.get();
+  }
+  float* const y = planes->plane(0);
+  float* const cr = planes->plane(1);
+  float* const cb = planes->plane(2);
+  float* const working[FastPlaneFilter::kWorkPlanes] = {planes->plane(3), planes->plane(4),
+                                                        planes->plane(5)};
 
   const long rows = static_cast<long>(height);
-  const std::size_t w = width;
 #pragma omp parallel for schedule(static) num_threads(ThreadsFor(width, height))
   for (long row = 0; row < rows; ++row) {
-    const std::size_t at = static_cast<std::size_t>(row) * w;
-    planekernels::RgbRowToUnitYCrCb(rgb + at * 3, y + at, cr + at, cb + at, w);
+    RowToUnitPlanes(source, static_cast<unsigned>(row), y, cr, cb, width);
   }
 
   const struct {
     float* plane;
     YCrCbChannel channel;
     int start, end;
-  } planes[3] = {{y, YCrCbChannel::Y, 0, 33},
+  } channels[3] = {{y, YCrCbChannel::Y, 0, 33},
                  {cr, YCrCbChannel::Cr, 33, 67},
                  {cb, YCrCbChannel::Cb, 67, 99}};
-  RowsToRgb toRgb(result.get(), y, cr, cb, width);
-  for (const auto& p : planes) {
+  RowsToRgb toRgb(target, y, cr, cb, width);
+  for (const auto& p : channels) {
     const FastPlaneFilter engine(reporter, p.start, p.end);
     FinishedRowSink* finished = p.channel == YCrCbChannel::Cb ? &toRgb : nullptr;
     if (!engine.Run(p.plane, working, width, height, MakePlaneParameters(settings, p.channel),
                     finished)) {
-      return nullptr;
+      return false;
     }
   }
   if (reporter != nullptr) reporter->Update(100);
-  return result;
+  return true;
 }
 
 }  // namespace
@@ -180,10 +214,32 @@ RgbBuffer StandardFilter::Apply(const std::uint8_t* rgb, unsigned width, unsigne
     if (gpu != nullptr) {
       return gpu->Apply(rgb, width, height, MakeGpuParameters(settings), reporter);
     }
-    return ApplyFast(rgb, width, height, reporter, settings);
+    RgbBuffer result = AllocateLargeRgb(width, height);
+    if (!result) return nullptr;
+    // The engine only reads the source.
+    const PixelRows source = PixelRows::Rgb(const_cast<std::uint8_t*>(rgb), width);
+    if (!ApplyFast(source, PixelRows::Rgb(result.get(), width), width, height, reporter, settings, nullptr)) {
+      return nullptr;
+    }
+    return result;
   } catch (...) {
     // No exception leaves a filter; a run that threw has no result.
     return nullptr;
+  }
+}
+
+bool StandardFilter::WillRunOnGpu() {
+  return gpuEnabled.load() && gpuDeviceReady.load() && openClFilter.load() != nullptr;
+}
+
+bool StandardFilter::ApplyOnCpu(const PixelRows& source, const PixelRows& target, unsigned width,
+                                unsigned height, ProgressReporter* reporter, const FilterSettings& settings,
+                                PlaneSet* planes) {
+  if ((source.top == nullptr || target.top == nullptr) && PixelCount(width, height) > 0) return false;
+  try {
+    return ApplyFast(source, target, width, height, reporter, settings, planes);
+  } catch (...) {
+    return false;
   }
 }
 

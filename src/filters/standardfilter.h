@@ -16,7 +16,9 @@
 #include "filters/gpupath.h"
 #include "filters/multiscaleplanefilter.h"
 
+class PlaneSet;
 class ProgressReporter;
+struct PixelRows;
 
 enum class YCrCbChannel { Y, Cr, Cb };
 
@@ -44,6 +46,21 @@ class StandardFilter {
   // 100 at the end, and stopping between levels when the user aborts.
   static RgbBuffer Apply(const std::uint8_t* rgb, unsigned width, unsigned height, bool forceCpu,
                          ProgressReporter* reporter, const FilterSettings& settings);
+
+  // Whether Apply would run the OpenCL pipeline now (unless forced onto the
+  // CPU).
+  static bool WillRunOnGpu();
+
+  // The CPU engine of Apply from the pixels of source into those of target,
+  // which may be the same rows: every source row is read before the first
+  // target row is written, and an aborted run leaves the target as it was.
+  // planes may hold working memory for at least width*height pixels that
+  // the caller keeps between runs or has made ready in advance; with null
+  // or smaller planes the run allocates its own. The same bytes, progress
+  // and abort as Apply on the CPU. False when aborted or memory ran out.
+  static bool ApplyOnCpu(const PixelRows& source, const PixelRows& target, unsigned width,
+                         unsigned height, ProgressReporter* reporter, const FilterSettings& settings,
+                         PlaneSet* planes);
 
   // The CPU path with the plain reference engine (MultiScalePlaneFilter)
   // instead of the fast one: the same result, progress and abort, far

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/freeimage.h"
 
 class wxImage;
@@ -48,20 +49,6 @@ class ImageData {
 // the holder's image is not valid (wxImage::IsOk() is false). Null only when
 // memory runs out (or the image is too large for a toolkit image).
 std::unique_ptr<ImageData> LoadImageFile(const char* path);
-
-// Which of FreeImage's writers the quality number reaches.
-enum class QualityScope {
-  // Every writer gets it as its flags (JPEG's quality, and whatever the
-  // number means to the others), except where it would ask for something
-  // else entirely (see SaveFlagsFor): the desktop program's saves.
-  EveryFormat,
-  // JPEG's writer only; every other format is written with its writer's
-  // defaults: the command-line tool.
-  JpegOnly,
-};
-
-// FreeImage's save flags for writing a file of format at quality.
-int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope);
 
 // Writes the holder's toolkit image to path, with the program's metadata
 // tags when FreeImage writes it, else through the toolkit's writer chosen by

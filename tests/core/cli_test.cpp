@@ -8,13 +8,16 @@
 #include <iterator>
 
 #include "filters/colorspace.h"
+#include "filters/filterjobs.h"
 #include "imagefiles/imagedata.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
 
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 namespace fs = std::filesystem;
+using BitmapPtr = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 using testsupport::RgbImage;
 using testsupport::RunCli;
 using testsupport::TempDir;
@@ -179,7 +182,7 @@ int JpegFirstQuantisationStep(const std::vector<unsigned char>& jpeg) {
 // --quality is JPEG's and nothing else's: every other format comes out as
 // its writer's defaults make it (binary PPM, PNG at zlib's default level,
 // uncompressed Targa), whatever the quality, and the lossless ones all hold
-// the same pixels.
+// the same pixels. A quiet run prints nothing.
 TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
   struct Case {
     const char* name;
@@ -206,6 +209,8 @@ TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
          ASSERT_GT(bytes.size(), 34u);
          EXPECT_EQ(bytes[30], 0) << "compression: 0 is none";
        }},
+      // Nothing to check in the bytes; the pixels and the quiet run count.
+      {"out.tif", {}, [](const std::vector<unsigned char>&) {}},
       {"q30.jpg", {"--quality", "30"},
        [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(JpegFirstQuantisationStep(bytes), 27); }},
       {"q95.jpg", {"--quality", "95"},
@@ -220,13 +225,140 @@ TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
     arguments.push_back(dir_.File(c.name));
     const auto run = RunCli(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // libtiff's complaints about FreeImage's EXIF fields included.
+    EXPECT_EQ(run.output, "") << "--quiet prints nothing";
     c.check(FileBytes(dir_.File(c.name)));
     if (std::string(c.name).rfind("out.", 0) == 0) lossless.push_back(testsupport::LoadRgb(dir_.File(c.name)));
   }
-  ASSERT_EQ(lossless.size(), 4u);
+  ASSERT_EQ(lossless.size(), 5u);
   ASSERT_EQ(lossless[0].width, noisy_.width);
   for (const RgbImage& image : lossless) EXPECT_EQ(image.pixels, lossless[0].pixels);
   EXPECT_NE(lossless[0].pixels, noisy_.pixels) << "the filter ran";
+}
+
+// The tool filters the pixels in FreeImage's bitmap and writes that bitmap
+// back; the bytes it writes are those of the holder's way, which the
+// desktop program takes: load into the holder, filter a copy of its image,
+// put the result into the image and save the holder (in the tool's scope).
+TEST_F(CliTest, WritesTheBytesOfTheHolderPath) {
+  // 253 pixels wide: the bitmap's rows are padded.
+  const RgbImage odd = testsupport::Crop(noisy_, 1, 2, 253, 171);
+  const std::string rgb = dir_.File("odd.jpg");
+  WriteImage(odd, rgb);
+  BitmapPtr withAlpha(FreeImage_Allocate(odd.width, odd.height, 32));
+  for (unsigned y = 0; y < odd.height; ++y) {
+    BYTE* line = FreeImage_GetScanLine(withAlpha.get(), odd.height - 1 - y);
+    for (unsigned x = 0; x < odd.width; ++x) {
+      const std::uint8_t* p = odd.data() + (std::size_t(y) * odd.width + x) * 3;
+      line[4 * x + FI_RGBA_RED] = p[0];
+      line[4 * x + FI_RGBA_GREEN] = p[1];
+      line[4 * x + FI_RGBA_BLUE] = p[2];
+      line[4 * x + FI_RGBA_ALPHA] = static_cast<BYTE>(255 - y);
+    }
+  }
+  const std::string rgba = dir_.File("alpha.png");
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, withAlpha.get(), rgba.c_str(), 0));
+
+  FilterSettings defaults;
+  defaults.SetAllNoiseLevels(15);
+  defaults.SetAllReductionAmounts(80);
+  FilterSettings adjusted = defaults;
+  adjusted.sharpenEnabled = true;
+  adjusted.sharpenAmount = 30;
+  adjusted.saturationEnabled = true;
+  adjusted.saturationAmount = 120;
+  FilterSettings vellic = defaults;
+  vellic.filterType = FilterType::NLMeans;
+  vellic.nlMeansAmount = 75;
+  vellic.nlMeansSpeed = 7;
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> options;
+    FilterSettings settings;
+  } cases[] = {
+      {"defaults.jpg", rgb, {}, defaults},
+      {"adjusted.jpg", rgb, {"--sharpen", "30", "--saturation", "120", "--quality", "80"}, adjusted},
+      {"vellic.png", rgb, {"--filter", "nlmeans"}, vellic},
+      {"alpha.png", rgba, {}, defaults},
+      {"alpha.jpg", rgba, {"--sharpen", "30", "--saturation", "120"}, adjusted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{"--quiet"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(c.input);
+    arguments.push_back(dir_.File(std::string("tool-") + c.name));
+    const auto run = RunCli(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::unique_ptr<ImageData> holder = LoadImageFile(c.input.c_str());
+    ASSERT_TRUE(holder && holder->GetImage()->IsOk());
+    wxImage& image = *holder->GetImage();
+    const FilterType type = c.settings.filterType == FilterType::NLMeans ? FilterType::NLMeans : FilterType::Standard;
+    const RgbBuffer filtered = FilterAndAdjust(type, image.GetData(), image.GetWidth(), image.GetHeight(),
+                                               c.settings, nullptr);
+    ASSERT_TRUE(filtered);
+    std::copy(filtered.get(), filtered.get() + std::size_t(image.GetWidth()) * image.GetHeight() * 3,
+              image.GetData());
+    const int quality = c.options.size() == 6 ? 80 : 90;
+    const std::string reference = dir_.File(std::string("holder-") + c.name);
+    ASSERT_TRUE(SaveImageFile(holder.get(), reference.c_str(), quality, QualityScope::JpegOnly));
+    EXPECT_EQ(FileBytes(dir_.File(std::string("tool-") + c.name)), FileBytes(reference));
+  }
+}
+
+// A cursor file, which only the toolkit's readers read, as the tool meets it.
+std::string WriteCursor(const RgbImage& image, const std::string& path) {
+  wxImage toolkit(image.width, image.height, false);
+  std::copy(image.pixels.begin(), image.pixels.end(), toolkit.GetData());
+  wxMemoryOutputStream encoded;
+  EXPECT_TRUE(toolkit.SaveFile(encoded, wxBITMAP_TYPE_CUR));
+  std::vector<char> bytes(encoded.GetLength());
+  encoded.CopyTo(bytes.data(), bytes.size());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+// What FreeImage cannot read (a cursor) or write (PCX) goes through the
+// toolkit's readers and writers, which the tool loads from the module
+// beside it only then.
+TEST_F(CliTest, ToolkitReadsAndWritesWhatFreeImageCannot) {
+  const RgbImage small = testsupport::Crop(noisy_, 0, 0, 32, 32);
+  const std::string cursor = WriteCursor(small, dir_.File("pointer.cur"));
+  const std::string fromCursor = dir_.File("from-cursor.png");
+  const auto read = RunCli({"--quiet", "--reduction", "0", cursor, fromCursor});
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  const RgbImage loaded = testsupport::LoadRgb(fromCursor);
+  ASSERT_EQ(loaded.width, 32u);
+  // The cursor writer reduces the colours to a palette.
+  EXPECT_GT(testsupport::Psnr(small, loaded), 25.0);
+
+  const std::string pcx = dir_.File("out.pcx");
+  const auto write = RunCli({"--quiet", input_, pcx});
+  ASSERT_EQ(write.exitCode, 0) << write.output;
+  const std::string png = dir_.File("out.png");
+  ASSERT_EQ(RunCli({"--quiet", input_, png}).exitCode, 0);
+  const RgbImage written = testsupport::LoadRgb(pcx);
+  ASSERT_EQ(written.width, noisy_.width);
+  EXPECT_EQ(written.pixels, testsupport::LoadRgb(png).pixels);
+}
+
+// A tool copied away from its module still filters what FreeImage reads;
+// a file that needs the toolkit then fails with a line that names the
+// module, and nothing is written.
+TEST_F(CliTest, WithoutItsModuleTheToolStillFiltersWhatFreeImageReads) {
+  const std::string alone = dir_.File("quenlor-cli");
+  fs::copy_file(QUENLOR_CLI_PATH, alone);
+  const auto plain = testsupport::RunProcess(alone, {"--quiet", input_, dir_.File("plain.png")});
+  EXPECT_EQ(plain.exitCode, 0) << plain.output;
+  EXPECT_TRUE(fs::exists(dir_.File("plain.png")));
+
+  const std::string cursor = WriteCursor(testsupport::Crop(noisy_, 0, 0, 32, 32), dir_.File("pointer.cur"));
+  const auto needsToolkit = testsupport::RunProcess(alone, {"--quiet", cursor, dir_.File("cursor.png")});
+  EXPECT_NE(needsToolkit.exitCode, 0);
+  EXPECT_NE(needsToolkit.output.find("quenlor-cli-toolkit.so"), std::string::npos) << needsToolkit.output;
+  EXPECT_FALSE(fs::exists(dir_.File("cursor.png")));
 }
 
 struct BadCall {

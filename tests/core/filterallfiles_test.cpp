@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/filterjobs.h"
+#include "imagefiles/imagedata.h"
 #include "support/testsupport.h"
 
 using testsupport::RgbImage;
@@ -212,4 +217,82 @@ TEST(FilterAllFiles, NothingToDoReportsOnlyTheFinalHundred) {
   EXPECT_TRUE(summary.written.empty());
   EXPECT_EQ(summary.failed, std::vector<std::size_t>{0});
   EXPECT_FALSE(std::filesystem::exists(dir.File("a_filtered.jpg")));
+}
+
+// The copies hold the bytes of the holder's way, which the run took file
+// by file before it filtered in FreeImage's bitmaps and read the next file
+// ahead: load into the holder, filter its image, save the holder at
+// quality 90. The sizes change from file to file (the second one with
+// padded rows), so that working memory is both renewed and reused.
+TEST(FilterAllFiles, CopiesHoldTheBytesOfTheHolderPath) {
+  TempDir dir;
+  static const RgbImage flower = testsupport::LoadRgb(testsupport::FlowerPhotoPath());
+  std::vector<std::string> paths;
+  const struct {
+    unsigned width, height;
+  } sizes[] = {{64, 48}, {101, 67}, {101, 67}, {48, 40}};
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    const RgbImage crop = testsupport::AddGaussianNoise(
+        testsupport::Crop(flower, 600 + 30 * unsigned(i), 400, sizes[i].width, sizes[i].height), 12.0, unsigned(i));
+    wxImage image(crop.width, crop.height, false);
+    std::copy(crop.pixels.begin(), crop.pixels.end(), image.GetData());
+    ImageData holder;
+    holder.SetImage(&image);
+    paths.push_back(dir.File("photo" + std::to_string(i) + ".jpg"));
+    ASSERT_TRUE(SaveImageFile(&holder, paths.back().c_str(), 92));
+  }
+  for (bool adjusted : {false, true}) {
+    SCOPED_TRACE(adjusted);
+    FilterSettings settings = StandardSettings();
+    settings.gammaEnabled = adjusted;
+    settings.gammaAmount = 80;
+    ThresholdSink sink;
+    const FilterAllFilesSummary summary = FilterAllFiles(paths, settings, sink);
+    ASSERT_EQ(summary.written.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      std::unique_ptr<ImageData> holder = LoadImageFile(paths[i].c_str());
+      ASSERT_TRUE(holder && holder->GetImage()->IsOk());
+      wxImage& image = *holder->GetImage();
+      const RgbBuffer filtered =
+          FilterAndAdjust(FilterType::Standard, image.GetData(), image.GetWidth(), image.GetHeight(), settings, nullptr);
+      ASSERT_TRUE(filtered);
+      std::copy(filtered.get(), filtered.get() + std::size_t(image.GetWidth()) * image.GetHeight() * 3,
+                image.GetData());
+      const std::string reference = dir.File("reference.jpg");
+      ASSERT_TRUE(SaveImageFile(holder.get(), reference.c_str(), kFilteredCopyQuality));
+      EXPECT_EQ(FileText(summary.written[i]), FileText(reference)) << paths[i];
+      std::filesystem::remove(summary.written[i]);
+    }
+  }
+}
+
+// Calls a function at the first report of a given value.
+class ActingSink : public ProgressSink {
+ public:
+  ActingSink(int at, std::function<void()> act) : at_(at), act_(std::move(act)) {}
+
+ protected:
+  void OnReport(int percent) override {
+    if (percent == at_ && act_) std::exchange(act_, nullptr)();
+  }
+
+ private:
+  int at_;
+  std::function<void()> act_;
+};
+
+// A file is read at its turn, as the list stands then: one that appears
+// while the file before it is filtered (after the run has looked ahead) is
+// filtered all the same.
+TEST(FilterAllFiles, AFileThatAppearsDuringTheRunIsFilteredAtItsTurn) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string late = dir.File("late.png");
+  const std::string made = WritePhoto(elsewhere, "late.png", 2);
+  const std::vector<std::string> paths = {WritePhoto(dir, "a.png", 1), late};
+  // 51: the report before the second file.
+  ActingSink sink(51, [&] { std::filesystem::copy_file(made, late); });
+  const FilterAllFilesSummary summary = FilterAllFiles(paths, QuickSettings(), sink);
+  EXPECT_TRUE(summary.failed.empty());
+  EXPECT_EQ(summary.written, (std::vector<std::string>{dir.File("a_filtered.jpg"), dir.File("late_filtered.jpg")}));
 }

@@ -1,0 +1,189 @@
+// The command-line tool's job on a 12-megapixel JPEG (the noisy photograph,
+// 4240x2832, saved at quality 90), whole and step by step:
+// - Process/...: whole processes, started as a user starts them: the tool's
+//   start alone (--help), the tool with its defaults, and the bare codec
+//   work of libjpeg-turbo's djpeg | cjpeg -quality 90 on the same file
+//   (skipped when those tools are missing). The tool's time over the
+//   pipeline's is the figure the README gives.
+// - Step/...: the steps inside one process, in the tool's order: the
+//   guards' look at the file (format, header size), the decode into a
+//   standard bitmap, mapping the Standard Filter's fresh working memory
+//   (which the tool does on other threads during the decode), the filter
+//   in the bitmap on mapped memory, the encode with the program's tags, and
+//   the checked write. HolderCopies are the two copies between bitmap and
+//   toolkit image that the desktop program's holder makes, and that the
+//   tool made before it filtered in the bitmap.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/image.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "benchsupport.h"
+#include "filters/bitmapfilter.h"
+#include "filters/planeset.h"
+#include "filters/progress.h"
+#include "imagefiles/bitmapfiles.h"
+#include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
+#include "imagefiles/pixelcopy.h"
+#include "imagefiles/safefile.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr unsigned kWidth = benchsupport::kWidth12MP, kHeight = benchsupport::kHeight12MP;
+constexpr int kQuality = 90;
+
+class JpegFixture {
+ public:
+  JpegFixture() { benchsupport::SaveNoisyPhoto(kWidth, kHeight, {Source()}, kQuality); }
+  std::string Path(const char* name) const { return folder_.Path(name); }
+  std::string Source() const { return Path("source.jpg"); }
+
+ private:
+  benchsupport::TempFolder folder_;
+};
+
+const JpegFixture& Jpeg() {
+  static JpegFixture fixture;
+  return fixture;
+}
+
+// Runs a program to its end with its output thrown away; its exit status,
+// or -1 when it could not be started.
+int RunProgram(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void RunEach(benchmark::State& state, const std::vector<std::string>& arguments) {
+  for (auto _ : state) {
+    if (RunProgram(arguments) != 0) {
+      state.SkipWithError(("failed: " + arguments[0] + " " + arguments.back()).c_str());
+      break;
+    }
+  }
+}
+
+void BM_ProcessToolStart(benchmark::State& state) { RunEach(state, {QUENLOR_CLI_PATH, "--help"}); }
+
+void BM_ProcessToolDefaults(benchmark::State& state) {
+  RunEach(state, {QUENLOR_CLI_PATH, "--quiet", Jpeg().Source(), Jpeg().Path("tool.jpg")});
+}
+
+void BM_ProcessDjpegCjpeg(benchmark::State& state) {
+  if (RunProgram({"sh", "-c", "command -v djpeg && command -v cjpeg"}) != 0) {
+    state.SkipWithError("djpeg and cjpeg are not installed (Debian: libjpeg-turbo-progs)");
+    return;
+  }
+  RunEach(state, {"sh", "-c",
+                  "djpeg '" + Jpeg().Source() + "' | cjpeg -quality 90 > '" + Jpeg().Path("peer.jpg") + "'"});
+}
+
+OwnedBitmap Decoded() {
+  bool outOfMemory = false;
+  return LoadStandardBitmap(Jpeg().Source().c_str(), nullptr, &outOfMemory);
+}
+
+void BM_StepGuards(benchmark::State& state) {
+  const std::string path = Jpeg().Source();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ImageFileIsAcceptable(path.c_str()));
+    benchmark::DoNotOptimize(ReadImageHeaderSize(path.c_str()));
+  }
+}
+
+void BM_StepDecode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Decoded());
+}
+
+void BM_StepMapFreshPlanes(benchmark::State& state) {
+  const std::atomic<bool> never{false};
+  for (auto _ : state) {
+    std::unique_ptr<PlaneSet> planes = PlaneSet::Allocate(std::size_t(kWidth) * kHeight);
+    planes->MapMemory(1, never);
+    benchmark::DoNotOptimize(planes->plane(0));
+  }
+}
+
+void BM_StepFilterInBitmap(benchmark::State& state) {
+  OwnedBitmap bitmap = Decoded();
+  std::unique_ptr<PlaneSet> planes = PlaneSet::Allocate(std::size_t(kWidth) * kHeight);
+  planes->MapMemory(4, std::atomic<bool>{false});
+  const FilterSettings settings = benchsupport::TypicalSettings();
+  for (auto _ : state) {
+    // Each run filters the previous result: the same work.
+    if (!FilterBitmapPixels(bitmap.get(), FilterType::Standard, settings, nullptr, planes.get())) {
+      state.SkipWithError("filter failed");
+    }
+  }
+}
+
+void BM_StepEncode(benchmark::State& state) {
+  OwnedBitmap bitmap = Decoded();
+  WriteImageMetadata(bitmap.get());
+  for (auto _ : state) {
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    if (!FreeImage_SaveToMemory(FIF_JPEG, bitmap.get(), memory, kQuality)) state.SkipWithError("encode failed");
+    FreeImage_CloseMemory(memory);
+  }
+}
+
+void BM_StepWrite(benchmark::State& state) {
+  OwnedBitmap bitmap = Decoded();
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  FreeImage_SaveToMemory(FIF_JPEG, bitmap.get(), memory, kQuality);
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  const std::string target = Jpeg().Path("written.jpg");
+  for (auto _ : state) {
+    if (!WriteBytesAtomically(target, data, size)) state.SkipWithError("write failed");
+  }
+  FreeImage_CloseMemory(memory);
+}
+
+void BM_StepHolderCopies(benchmark::State& state) {
+  OwnedBitmap bitmap = Decoded();
+  for (auto _ : state) {
+    std::unique_ptr<wxImage> image(FreeImageToWxImage(bitmap.get(), false));
+    benchmark::DoNotOptimize(CopyImageIntoBitmap(*image, bitmap.get()));
+  }
+}
+
+BENCHMARK(BM_ProcessToolStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ProcessToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_StepGuards)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StepDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepMapFreshPlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepFilterInBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepHolderCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+#include "cli/toolkitondemand.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The folder of the running program, with its trailing slash.
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "./";
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+const ToolkitCodec* LoadModule() {
+  const std::string path = ProgramFolder() + kToolkitModuleName;
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  using Entry = const ToolkitCodec* (*)();
+  Entry entry = module != nullptr ? reinterpret_cast<Entry>(::dlsym(module, "QuenlorToolkitCodec")) : nullptr;
+  if (entry == nullptr) {
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "quenlor-cli: cannot load the toolkit's image readers and writers from %s: %s\n",
+                 path.c_str(), reason != nullptr ? reason : "no entry point");
+    return nullptr;
+  }
+  return entry();  // the module stays loaded until the tool ends
+}
+
+const ToolkitCodec* Module() {
+  static const ToolkitCodec* const loaded = LoadModule();
+  return loaded;
+}
+
+FIBITMAP* ReadOnDemand(const char* path) {
+  const ToolkitCodec* codec = Module();
+  return codec != nullptr ? codec->read(path) : nullptr;
+}
+
+bool WriteOnDemand(FIBITMAP* bitmap, const char* path, int quality) {
+  const ToolkitCodec* codec = Module();
+  return codec != nullptr && codec->write(bitmap, path, quality);
+}
+
+}  // namespace
+
+const ToolkitCodec& ToolkitCodecOnDemand() {
+  static const ToolkitCodec codec{ReadOnDemand, WriteOnDemand};
+  return codec;
+}

@@ -1,0 +1,100 @@
+#include "imagefiles/toolkitfiles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include "imagefiles/imagedata.h"
+#include "imagefiles/safefile.h"
+
+namespace {
+
+std::string LowerCase(const char* text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// The toolkit writer for a file name, by its lower-cased ending.
+bool ToolkitTypeForName(const char* path, wxBitmapType* type) {
+  static const struct {
+    const char* ending;
+    wxBitmapType type;
+  } kWriters[] = {
+      {".jpg", wxBITMAP_TYPE_JPEG}, {".png", wxBITMAP_TYPE_PNG}, {".bmp", wxBITMAP_TYPE_BMP},
+      {".pnm", wxBITMAP_TYPE_PNM},  {".tiff", wxBITMAP_TYPE_TIF}, {".pcx", wxBITMAP_TYPE_PCX},
+      {".xpm", wxBITMAP_TYPE_XPM},
+  };
+  const std::string lower = LowerCase(path);
+  for (const auto& writer : kWriters) {
+    if (EndsWith(lower, writer.ending)) {
+      *type = writer.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+// No exception leaves the codec: memory running out in the toolkit's
+// strings or streams is a failed read or write.
+FIBITMAP* ReadBitmapWithToolkit(const char* path) {
+  try {
+    wxImage image = LoadWithToolkit(path);
+    return image.IsOk() ? WxImageToFreeImage(&image, false) : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool WriteBitmapWithToolkit(FIBITMAP* bitmap, const char* path, int quality) {
+  try {
+    std::unique_ptr<wxImage> image(FreeImageToWxImage(bitmap, false));
+    return image && SaveWithToolkit(*image, path, quality);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// The toolkit reads and writes through streams on files opened here, so
+// that the path's bytes reach the file system unchanged, whatever the
+// locale or the toolkit's file-name encoding make of non-ASCII names.
+wxImage LoadWithToolkit(const char* path) {
+  wxImage image;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return image;
+  wxFFileInputStream stream(file);  // closes the file
+  wxLogNull quiet;
+  image.LoadFile(stream, wxBITMAP_TYPE_ANY);
+  return image;
+}
+
+bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
+  wxBitmapType type;
+  if (!ToolkitTypeForName(path, &type)) return false;
+  wxLogNull quiet;
+  if (type == wxBITMAP_TYPE_JPEG) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
+  wxMemoryOutputStream encoded;
+  if (!image.SaveFile(encoded, type)) return false;
+  const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+  return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
+}
+
+const ToolkitCodec& InProcessToolkitCodec() {
+  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit};
+  return codec;
+}

@@ -1,0 +1,20 @@
+// The toolkit's own image readers and writers: the fallback for the files
+// that FreeImage cannot read or write.
+#pragma once
+
+#include <wx/image.h>
+
+#include "imagefiles/bitmapfiles.h"
+
+// The file at path through the toolkit's readers (any registered handler);
+// not valid (IsOk() false) when none reads it.
+wxImage LoadWithToolkit(const char* path);
+
+// Writes image with the toolkit's writer that the lower-cased name's ending
+// chooses (.jpg with the quality, .png, .bmp, .pnm, .tiff, .pcx, .xpm),
+// completely or not at all (safefile.h). False for any other name or a
+// failed write.
+bool SaveWithToolkit(wxImage& image, const char* path, int quality);
+
+// The two above for bitmaps, as this process's ToolkitCodec.
+const ToolkitCodec& InProcessToolkitCodec();
