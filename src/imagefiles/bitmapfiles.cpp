@@ -1,8 +1,19 @@
 #include "imagefiles/bitmapfiles.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <optional>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -25,6 +36,107 @@ bool IsRegularFile(const char* path) {
   struct stat info;
   return path != nullptr && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
+
+// Files up to this size are read into memory whole before FreeImage
+// decodes them; larger ones it reads from the file itself.
+constexpr std::uint64_t kMaxBytesReadWhole = std::uint64_t(512) << 20;
+
+struct FreeBlock {
+  void operator()(BYTE* block) const { std::free(block); }
+};
+
+// The whole content of a regular file of `size` bytes, or null. The block
+// is marked for huge pages, so that its fresh memory is mapped in a few
+// steps rather than one per small page.
+std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size) {
+  constexpr std::size_t kHugePage = std::size_t(2) << 20;
+  const std::size_t rounded = (static_cast<std::size_t>(size) + kHugePage - 1) / kHugePage * kHugePage;
+  std::unique_ptr<BYTE, FreeBlock> block(static_cast<BYTE*>(std::aligned_alloc(kHugePage, rounded)));
+  if (!block) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  ::madvise(block.get(), rounded, MADV_HUGEPAGE);
+#endif
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, block.get() + done, static_cast<std::size_t>(size) - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (done != size) return nullptr;  // the file changed meanwhile
+  return block;
+}
+
+// What FreeImage's writers put out, in memory. Where a writer seeks past
+// the end before it writes on (libtiff starts each directory at an even
+// offset), the gap holds zeros: FreeImage's own memory stream would leave
+// there whatever its memory last held, so that the same image could be
+// written as different files, with a byte of stale memory in them.
+class EncodedBytes {
+ public:
+  explicit EncodedBytes(std::size_t expected) {
+    try {
+      bytes_.reserve(expected);
+    } catch (const std::exception&) {
+      // Grown as it is written, then.
+    }
+  }
+  const BYTE* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+
+  static FreeImageIO Io() {
+    FreeImageIO io;
+    io.read_proc = Read;
+    io.write_proc = Write;
+    io.seek_proc = Seek;
+    io.tell_proc = Tell;
+    return io;
+  }
+
+ private:
+  static EncodedBytes& Of(fi_handle handle) { return *static_cast<EncodedBytes*>(handle); }
+
+  static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    EncodedBytes& self = Of(handle);
+    if (size == 0) return 0;
+    const std::size_t available = self.at_ < self.bytes_.size() ? self.bytes_.size() - self.at_ : 0;
+    const std::size_t items = std::min<std::size_t>(count, available / size);
+    std::memcpy(buffer, self.bytes_.data() + self.at_, items * size);
+    self.at_ += items * size;
+    return static_cast<unsigned>(items);
+  }
+
+  static unsigned DLL_CALLCONV Write(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    EncodedBytes& self = Of(handle);
+    const std::size_t bytes = std::size_t(size) * count;
+    try {
+      if (self.at_ + bytes > self.bytes_.size()) self.bytes_.resize(self.at_ + bytes);  // zeros in a gap
+    } catch (const std::exception&) {
+      return 0;  // memory ran out: the writer fails
+    }
+    std::memcpy(self.bytes_.data() + self.at_, buffer, bytes);
+    self.at_ += bytes;
+    return count;
+  }
+
+  static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin) {
+    EncodedBytes& self = Of(handle);
+    const long base = origin == SEEK_SET ? 0
+                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
+                                           : static_cast<long>(self.bytes_.size());
+    if (base + offset < 0) return -1;
+    self.at_ = static_cast<std::size_t>(base + offset);
+    return 0;
+  }
+
+  static long DLL_CALLCONV Tell(fi_handle handle) { return static_cast<long>(Of(handle).at_); }
+
+  std::vector<BYTE> bytes_;
+  std::size_t at_ = 0;
+};
 
 // A 24-bit copy, with the metadata, of a 32-bit bitmap that the format's
 // writer refused: FreeImage's JPEG writer announces 32 bits but takes them
@@ -96,6 +208,17 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
   wxLogNull quiet;
+  // FreeImage's readers ask for a few bytes at a time, each through a
+  // locked stdio call (PPM: a call per sample). Decoding from the file's
+  // bytes in memory makes those reads free, with the same result.
+  struct stat info;
+  if (::stat(path, &info) == 0 && info.st_size > 0 && std::uint64_t(info.st_size) <= kMaxBytesReadWhole) {
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (const std::unique_ptr<BYTE, FreeBlock> bytes = ReadWhole(path, size)) {
+      const MemoryPtr memory(FreeImage_OpenMemory(bytes.get(), static_cast<DWORD>(size)));
+      if (memory) return FreeImage_LoadFromMemory(format, memory.get(), flags);
+    }
+  }
   return FreeImage_Load(format, path, flags);
 }
 
@@ -114,12 +237,12 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   std::optional<MetadataModelSetAside> iptcLeftOut;
   if (format == FIF_TIFF) iptcLeftOut.emplace(bitmap, FIMD_IPTC);
   // Encoded in memory first, so that the file is only touched once the
-  // whole image has been encoded, and every byte's write is checked.
-  MemoryPtr memory(FreeImage_OpenMemory());
+  // whole image has been encoded, and every byte's write is checked. Room
+  // for the raw pixels is reserved (not touched), so that an uncompressed
+  // format is not copied as it grows.
+  EncodedBytes encoded(std::size_t(FreeImage_GetPitch(bitmap)) * FreeImage_GetHeight(bitmap) + (64 << 10));
+  FreeImageIO io = EncodedBytes::Io();
   wxLogNull quiet;  // libtiff's messages (see LoadFreeImageBitmap)
-  if (!memory || !FreeImage_SaveToMemory(format, bitmap, memory.get(), flags)) return false;
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!FreeImage_AcquireMemory(memory.get(), &data, &size)) return false;
-  return WriteBytesAtomically(path, data, size);
+  if (!FreeImage_SaveToHandle(format, bitmap, &io, static_cast<fi_handle>(&encoded), flags)) return false;
+  return WriteBytesAtomically(path, encoded.data(), encoded.size());
 }

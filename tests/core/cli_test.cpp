@@ -279,7 +279,7 @@ TEST_F(CliTest, WritesTheBytesOfTheHolderPath) {
   } cases[] = {
       {"defaults.jpg", rgb, {}, defaults},
       {"adjusted.jpg", rgb, {"--sharpen", "30", "--saturation", "120", "--quality", "80"}, adjusted},
-      {"vellic.png", rgb, {"--filter", "nlmeans"}, vellic},
+      {"vellic.tif", rgb, {"--filter", "nlmeans"}, vellic},
       {"alpha.png", rgba, {}, defaults},
       {"alpha.jpg", rgba, {"--sharpen", "30", "--saturation", "120"}, adjusted},
   };

@@ -9,6 +9,9 @@
 #include <wx/mstream.h>
 
 #include <clocale>
+#include <cstring>
+#include <iterator>
+#include <vector>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -324,6 +327,40 @@ TEST_F(SaveTest, TiffGetsNoTruncatedIptcBlock) {
   EXPECT_EQ(TagText(reloaded.get(), FIMD_EXIF_MAIN, "IPTC/NAA"), std::nullopt);
   EXPECT_EQ(TagText(holder->GetBitmap(), FIMD_IPTC, "ProgramVersion"), Expected("version"));
   EXPECT_TRUE(ImageEquals(*LoadImageFile(path.c_str())->GetImage(), kWidth, kHeight, Gradient));
+}
+
+// Fills freed memory with a byte: blocks of many sizes are written and
+// freed, so that later allocations are likely to get memory that held it.
+void LeaveFreedMemoryHolding(unsigned char value) {
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  for (std::size_t size = 64; size <= (std::size_t(1) << 20); size *= 2) {
+    for (int copy = 0; copy < 4; ++copy) {
+      blocks.emplace_back(new unsigned char[size]);
+      std::memset(blocks.back().get(), value, size);
+    }
+  }
+}
+
+// libtiff starts each directory at an even offset and seeks over the odd
+// byte. Written into memory, that byte must not take whatever the memory
+// held before: the same image gives the same file every time.
+TEST_F(SaveTest, TiffBytesDoNotDependOnWhatMemoryHeldBefore) {
+  for (const auto& size : {std::pair<unsigned, unsigned>{13, 7}, {41, 23}, {40, 24}}) {
+    SCOPED_TRACE(size.first);
+    ImageData holder;
+    const wxImage image = MakeImage(size.first, size.second, Pattern);
+    holder.SetImage(&image);
+    std::vector<std::string> files;
+    for (unsigned char value : {0x00, 0xAB, 0xFF}) {
+      const std::string path = dir_.File("t" + std::to_string(value) + ".tif");
+      LeaveFreedMemoryHolding(value);
+      ASSERT_TRUE(SaveImageFile(&holder, path.c_str(), 90));
+      std::ifstream file(path, std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[2], files[0]);
+  }
 }
 
 // All seven are attached to the holder's bitmap, whatever the writer keeps.
