@@ -11,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
-#include <vector>
 
 #include <wx/log.h>
 
@@ -74,18 +72,15 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
 // the end before it writes on (libtiff starts each directory at an even
 // offset), the gap holds zeros: FreeImage's own memory stream would leave
 // there whatever its memory last held, so that the same image could be
-// written as different files, with a byte of stale memory in them.
+// written as different files, with a byte of stale memory in them. Some
+// writers hand over a byte at a time (PPM), so a write is kept cheap.
 class EncodedBytes {
  public:
-  explicit EncodedBytes(std::size_t expected) {
-    try {
-      bytes_.reserve(expected);
-    } catch (const std::exception&) {
-      // Grown as it is written, then.
-    }
-  }
-  const BYTE* data() const { return bytes_.data(); }
-  std::size_t size() const { return bytes_.size(); }
+  // Room for `expected` bytes is set aside but not touched, so that
+  // nothing is copied while an uncompressed format grows.
+  explicit EncodedBytes(std::size_t expected) { Reserve(expected); }
+  const BYTE* data() const { return block_.get(); }
+  std::size_t size() const { return size_; }
 
   static FreeImageIO Io() {
     FreeImageIO io;
@@ -99,12 +94,21 @@ class EncodedBytes {
  private:
   static EncodedBytes& Of(fi_handle handle) { return *static_cast<EncodedBytes*>(handle); }
 
+  bool Reserve(std::size_t capacity) {
+    BYTE* grown = static_cast<BYTE*>(std::realloc(block_.get(), capacity));
+    if (grown == nullptr) return false;
+    block_.release();
+    block_.reset(grown);
+    capacity_ = capacity;
+    return true;
+  }
+
   static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     EncodedBytes& self = Of(handle);
     if (size == 0) return 0;
-    const std::size_t available = self.at_ < self.bytes_.size() ? self.bytes_.size() - self.at_ : 0;
+    const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
     const std::size_t items = std::min<std::size_t>(count, available / size);
-    std::memcpy(buffer, self.bytes_.data() + self.at_, items * size);
+    std::memcpy(buffer, self.block_.get() + self.at_, items * size);
     self.at_ += items * size;
     return static_cast<unsigned>(items);
   }
@@ -112,13 +116,17 @@ class EncodedBytes {
   static unsigned DLL_CALLCONV Write(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     EncodedBytes& self = Of(handle);
     const std::size_t bytes = std::size_t(size) * count;
-    try {
-      if (self.at_ + bytes > self.bytes_.size()) self.bytes_.resize(self.at_ + bytes);  // zeros in a gap
-    } catch (const std::exception&) {
-      return 0;  // memory ran out: the writer fails
+    const std::size_t end = self.at_ + bytes;
+    if (end > self.capacity_ && !self.Reserve(std::max(end, self.capacity_ * 2))) return 0;
+    if (self.at_ > self.size_) std::memset(self.block_.get() + self.size_, 0, self.at_ - self.size_);
+    BYTE* to = self.block_.get() + self.at_;
+    if (bytes == 1) {
+      *to = *static_cast<const BYTE*>(buffer);
+    } else {
+      std::memcpy(to, buffer, bytes);
     }
-    std::memcpy(self.bytes_.data() + self.at_, buffer, bytes);
-    self.at_ += bytes;
+    self.at_ = end;
+    self.size_ = std::max(self.size_, end);
     return count;
   }
 
@@ -126,7 +134,7 @@ class EncodedBytes {
     EncodedBytes& self = Of(handle);
     const long base = origin == SEEK_SET ? 0
                       : origin == SEEK_CUR ? static_cast<long>(self.at_)
-                                           : static_cast<long>(self.bytes_.size());
+                                           : static_cast<long>(self.size_);
     if (base + offset < 0) return -1;
     self.at_ = static_cast<std::size_t>(base + offset);
     return 0;
@@ -134,7 +142,9 @@ class EncodedBytes {
 
   static long DLL_CALLCONV Tell(fi_handle handle) { return static_cast<long>(Of(handle).at_); }
 
-  std::vector<BYTE> bytes_;
+  std::unique_ptr<BYTE, FreeBlock> block_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
   std::size_t at_ = 0;
 };
 
