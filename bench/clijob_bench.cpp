@@ -1,11 +1,13 @@
 // The command-line tool's job on a 12-megapixel JPEG (the noisy photograph,
 // 4240x2832, saved at quality 90), whole and step by step:
-// - Process/...: whole processes, started as a user starts them: the tool's
+// - Process...: whole processes, started as a user starts them: the tool's
 //   start alone (--help), the tool with its defaults, and the bare codec
 //   work of libjpeg-turbo's djpeg | cjpeg -quality 90 on the same file
 //   (skipped when those tools are missing). The tool's time over the
 //   pipeline's is the figure the README gives.
-// - Step/...: the steps inside one process, in the tool's order: the
+// - TenFiles...: ten such files through the tool, a process each, and
+//   through "Filter all images" in one process; their ms/file compare.
+// - Step...: the steps inside one process, in the tool's order: the
 //   guards' look at the file (format, header size), the decode into a
 //   standard bitmap, mapping the Standard Filter's fresh working memory
 //   (which the tool does on other threads during the decode), the filter
@@ -29,6 +31,7 @@
 
 #include "benchsupport.h"
 #include "filters/bitmapfilter.h"
+#include "filters/filterallfiles.h"
 #include "filters/planeset.h"
 #include "filters/progress.h"
 #include "imagefiles/bitmapfiles.h"
@@ -173,6 +176,59 @@ void BM_StepHolderCopies(benchmark::State& state) {
   }
 }
 
+// Ten such files, one process of the tool for each, next to "Filter all
+// images" on the same ten in one process (which keeps its working memory
+// and reads the next file while it filters one): the time per file.
+class TenFiles {
+ public:
+  TenFiles() {
+    for (int i = 0; i < 10; ++i) paths_.push_back(folder_.Path(("photo" + std::to_string(i) + ".jpg").c_str()));
+    benchsupport::SaveNoisyPhoto(kWidth, kHeight, paths_, kQuality);
+  }
+  const std::vector<std::string>& paths() const { return paths_; }
+  std::string Output(std::size_t i) const { return folder_.Path(("out" + std::to_string(i) + ".jpg").c_str()); }
+
+ private:
+  benchsupport::TempFolder folder_;
+  std::vector<std::string> paths_;
+};
+
+const TenFiles& Ten() {
+  static TenFiles files;
+  return files;
+}
+
+void SetPerFile(benchmark::State& state, std::size_t files) {
+  state.counters["ms/file"] = benchmark::Counter(double(state.iterations() * files) * 1e-3,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TenFilesToolProcesses(benchmark::State& state) {
+  const TenFiles& ten = Ten();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < ten.paths().size(); ++i) {
+      if (RunProgram({QUENLOR_CLI_PATH, "--quiet", ten.paths()[i], ten.Output(i)}) != 0) {
+        state.SkipWithError("the tool failed");
+      }
+    }
+  }
+  SetPerFile(state, ten.paths().size());
+}
+
+void BM_TenFilesFilterAllImages(benchmark::State& state) {
+  const TenFiles& ten = Ten();
+  const FilterSettings settings = benchsupport::TypicalSettings();
+  for (auto _ : state) {
+    ProgressSink sink;
+    const FilterAllFilesSummary summary = FilterAllFiles(ten.paths(), settings, sink);
+    state.PauseTiming();
+    if (summary.written.size() != ten.paths().size()) state.SkipWithError("a file failed");
+    for (const std::string& written : summary.written) std::remove(written.c_str());
+    state.ResumeTiming();
+  }
+  SetPerFile(state, ten.paths().size());
+}
+
 BENCHMARK(BM_ProcessToolStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ProcessToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -183,6 +239,8 @@ BENCHMARK(BM_StepFilterInBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_StepEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepHolderCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TenFilesToolProcesses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_TenFilesFilterAllImages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
 

@@ -49,10 +49,10 @@ OwnedBitmap LoadFile(const std::string& path) {
 }
 
 // Decodes the next file on another thread while the current one is
-// filtered and saved: decoding is one core's work, and the filter leaves
-// the memory bus some room. A file that could not be read this early (for
-// one, because it appeared only meanwhile) is read again at its turn, so
-// the run reads and writes what it would without this.
+// filtered and saved: a decode keeps one core busy, and the encode and the
+// write of the current file leave the others idle. A file that could not be
+// read that early (one that appeared only meanwhile, say) is read again at
+// its turn.
 class FileAhead {
  public:
   ~FileAhead() { Drop(); }
@@ -72,7 +72,7 @@ class FileAhead {
     if (pending_.valid()) {
       try {
         bitmap = pending_.get();
-      } catch (const std::exception&) {
+      } catch (...) {
         // Memory ran out on the other thread: try once more here.
       }
     }
@@ -85,7 +85,8 @@ class FileAhead {
     if (!pending_.valid()) return;
     try {
       pending_.get();
-    } catch (const std::exception&) {
+    } catch (...) {
+      // Nobody wants the file any more.
     }
   }
 

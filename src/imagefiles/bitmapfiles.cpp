@@ -43,17 +43,22 @@ struct FreeBlock {
   void operator()(BYTE* block) const { std::free(block); }
 };
 
-// The whole content of a regular file of `size` bytes, or null. The block
-// is marked for huge pages, so that its fresh memory is mapped in a few
-// steps rather than one per small page.
+// The whole content of a regular file of `size` bytes, or null. A large
+// block is marked for huge pages, so that its fresh memory is mapped in a
+// few steps rather than one per small page.
 std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size) {
   constexpr std::size_t kHugePage = std::size_t(2) << 20;
-  const std::size_t rounded = (static_cast<std::size_t>(size) + kHugePage - 1) / kHugePage * kHugePage;
-  std::unique_ptr<BYTE, FreeBlock> block(static_cast<BYTE*>(std::aligned_alloc(kHugePage, rounded)));
-  if (!block) return nullptr;
+  std::unique_ptr<BYTE, FreeBlock> block;
+  if (size < kHugePage) {
+    block.reset(static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(size))));
+  } else {
+    const std::size_t rounded = (static_cast<std::size_t>(size) + kHugePage - 1) / kHugePage * kHugePage;
+    block.reset(static_cast<BYTE*>(std::aligned_alloc(kHugePage, rounded)));
 #if defined(MADV_HUGEPAGE)
-  ::madvise(block.get(), rounded, MADV_HUGEPAGE);
+    if (block) ::madvise(block.get(), rounded, MADV_HUGEPAGE);
 #endif
+  }
+  if (!block) return nullptr;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::size_t done = 0;
@@ -108,6 +113,7 @@ class EncodedBytes {
     if (size == 0) return 0;
     const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
     const std::size_t items = std::min<std::size_t>(count, available / size);
+    if (items == 0) return 0;
     std::memcpy(buffer, self.block_.get() + self.at_, items * size);
     self.at_ += items * size;
     return static_cast<unsigned>(items);
@@ -116,6 +122,7 @@ class EncodedBytes {
   static unsigned DLL_CALLCONV Write(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     EncodedBytes& self = Of(handle);
     const std::size_t bytes = std::size_t(size) * count;
+    if (bytes == 0) return count;
     const std::size_t end = self.at_ + bytes;
     if (end > self.capacity_ && !self.Reserve(std::max(end, self.capacity_ * 2))) return 0;
     if (self.at_ > self.size_) std::memset(self.block_.get() + self.size_, 0, self.at_ - self.size_);
