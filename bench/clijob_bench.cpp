@@ -6,7 +6,7 @@
 //   (skipped when those tools are missing). The tool's time over the
 //   pipeline's is the figure the README gives.
 // - TenFiles...: ten such files through the tool, a process each, and
-//   through "Filter all images" in one process; their ms/file compare.
+//   through "Filter all images" in one process; their ms_per_file compare.
 // - Step...: the steps inside one process, in the tool's order: the
 //   guards' look at the file (format, header size), the decode into a
 //   standard bitmap, mapping the Standard Filter's fresh working memory
@@ -23,6 +23,7 @@
 #include <wx/image.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -198,13 +199,27 @@ const TenFiles& Ten() {
   return files;
 }
 
-void SetPerFile(benchmark::State& state, std::size_t files) {
-  state.counters["ms/file"] = benchmark::Counter(double(state.iterations() * files) * 1e-3,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// The wall time per file in milliseconds, from the total of the runs.
+class PerFile {
+ public:
+  explicit PerFile(std::size_t files) : files_(files), start_(std::chrono::steady_clock::now()) {}
+  void Pause() { total_ += std::chrono::steady_clock::now() - start_; }
+  void Resume() { start_ = std::chrono::steady_clock::now(); }
+  void Report(benchmark::State& state) {
+    Pause();
+    state.counters["ms_per_file"] =
+        std::chrono::duration<double, std::milli>(total_).count() / double(state.iterations() * files_);
+  }
+
+ private:
+  std::size_t files_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration total_{};
+};
 
 void BM_TenFilesToolProcesses(benchmark::State& state) {
   const TenFiles& ten = Ten();
+  PerFile perFile(ten.paths().size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < ten.paths().size(); ++i) {
       if (RunProgram({QUENLOR_CLI_PATH, "--quiet", ten.paths()[i], ten.Output(i)}) != 0) {
@@ -212,21 +227,24 @@ void BM_TenFilesToolProcesses(benchmark::State& state) {
       }
     }
   }
-  SetPerFile(state, ten.paths().size());
+  perFile.Report(state);
 }
 
 void BM_TenFilesFilterAllImages(benchmark::State& state) {
   const TenFiles& ten = Ten();
   const FilterSettings settings = benchsupport::TypicalSettings();
+  PerFile perFile(ten.paths().size());
   for (auto _ : state) {
     ProgressSink sink;
     const FilterAllFilesSummary summary = FilterAllFiles(ten.paths(), settings, sink);
     state.PauseTiming();
+    perFile.Pause();
     if (summary.written.size() != ten.paths().size()) state.SkipWithError("a file failed");
     for (const std::string& written : summary.written) std::remove(written.c_str());
+    perFile.Resume();
     state.ResumeTiming();
   }
-  SetPerFile(state, ten.paths().size());
+  perFile.Report(state);
 }
 
 BENCHMARK(BM_ProcessToolStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
