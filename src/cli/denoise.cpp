@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/hugepageheap.h"
 #include "cli/terminalprogress.h"
 #include "filters/bitmapfilter.h"
 #include "filters/pixelrows.h"
@@ -132,13 +133,23 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   if (options.filter == FilterType::Stack) return RunStack(options, toolkit);
 
   const std::string& input = options.inputs.front();
+  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(input.c_str());
+  const bool sizeKnown = size && ImageSizeIsWithinLimits(*size);
+  if (sizeKnown) {
+    // Room on huge pages for the file's bytes, the decoded image and the
+    // Standard Filter's working planes, with some to spare.
+    const std::size_t pixels = PixelCount(size->width, size->height);
+    std::error_code error;
+    const std::size_t fileBytes = static_cast<std::size_t>(fs::file_size(input, error));
+    ServeLargeBlocksFromHugePages((error ? 0 : fileBytes) + pixels * 4 + PlaneSet::kPlanes * pixels * 4 +
+                                  (std::size_t(64) << 20));
+  }
   // The Standard Filter's working memory is mapped on other threads while
   // this one decodes the file: fresh memory costs about as much to map as
   // the filter takes to run.
   PlanesInAdvance planesInAdvance;
-  if (options.filter == FilterType::Standard) {
-    const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(input.c_str());
-    if (size && ImageSizeIsWithinLimits(*size)) planesInAdvance.Start(PixelCount(size->width, size->height));
+  if (options.filter == FilterType::Standard && sizeKnown) {
+    planesInAdvance.Start(PixelCount(size->width, size->height));
   }
   OwnedBitmap bitmap = LoadInput(input, toolkit);
   if (!bitmap) return 1;

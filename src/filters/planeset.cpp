@@ -80,17 +80,16 @@ PlanesInAdvance::~PlanesInAdvance() {
 void PlanesInAdvance::Start(std::size_t count) {
   if (worker_.joinable()) return;
   stop_ = false;
-  planes_.reset();
+  // Allocated here, by the caller's allocator; only the mapping is left to
+  // the other threads.
+  planes_ = PlaneSet::Allocate(count);
+  if (!planes_) return;
   // The caller's own thread is busy meanwhile; a few more share the pages.
   const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()) - 1);
   try {
-    worker_ = std::thread([this, count, threads] {
-      std::unique_ptr<PlaneSet> planes = PlaneSet::Allocate(count);
-      if (planes) planes->MapMemory(threads, stop_);
-      planes_ = std::move(planes);
-    });
+    worker_ = std::thread([this, threads] { planes_->MapMemory(threads, stop_); });
   } catch (const std::exception&) {
-    // No thread: the run allocates its planes itself.
+    // No thread: the run meets the planes' pages fresh.
   }
 }
 

@@ -48,8 +48,9 @@ class PlanesInAdvance {
   PlanesInAdvance(const PlanesInAdvance&) = delete;
   PlanesInAdvance& operator=(const PlanesInAdvance&) = delete;
 
-  // Starts making a set of count floats a plane. Does nothing when a start
-  // is pending or no thread can be started.
+  // Allocates a set of count floats a plane and starts mapping it. Does
+  // nothing when a start is pending; without a thread to spare the set is
+  // handed over unmapped.
   void Start(std::size_t count);
   // The set, once it is ready; null when none was started or memory ran
   // out. The preparation is over afterwards.
