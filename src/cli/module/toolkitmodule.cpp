@@ -6,13 +6,20 @@
 
 #include "imagefiles/toolkitfiles.h"
 
+namespace {
+
+// The toolkit's readers and writers, registered while the module is loaded.
+// The tool set up the toolkit's base before the module's library came, so
+// the toolkit's own clean-up never learns of them: they go when the module
+// ends, before the toolkit's library does.
+struct ImageHandlers {
+  ImageHandlers() { wxInitAllImageHandlers(); }
+  ~ImageHandlers() { wxImage::CleanUpHandlers(); }
+};
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) const ToolkitCodec* QuenlorToolkitCodec() {
-  // The tool has set up the toolkit's base; its readers and writers are
-  // registered here, once.
-  static const bool registered = [] {
-    wxInitAllImageHandlers();
-    return true;
-  }();
-  (void)registered;
+  static const ImageHandlers handlers;
   return &InProcessToolkitCodec();
 }
