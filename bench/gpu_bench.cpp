@@ -94,6 +94,48 @@ void BM_StandardFilterGpuPocl(benchmark::State& state) {
 
 BENCHMARK(BM_StandardFilterGpuPocl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// A size whose sides have small factors against a neighbouring one whose
+// sides are prime (2003 and 1499), where no work-group size divides the
+// image: the two should cost about the same per pixel. Compare their times
+// (or MP/s) taken in one run.
+void BM_StandardFilterGpuPoclAtSize(benchmark::State& state) {
+  const unsigned width = static_cast<unsigned>(state.range(0));
+  const unsigned height = static_cast<unsigned>(state.range(1));
+  const auto& image = benchsupport::NoisyPhoto(width, height);
+  OpenCLFilter* filter = PreparedFilter();
+  if (filter == nullptr) {
+    state.SkipWithError("PoCL could not prepare its device");
+    return;
+  }
+  const GpuFilterParameters parameters = MakeGpuParameters(benchsupport::TypicalSettings());
+  // PoCL compiles each kernel for every work-group size it meets: one
+  // untimed run first.
+  RgbBuffer last = filter->Apply(image.data(), width, height, parameters, nullptr);
+  if (!last) {
+    state.SkipWithError("the GPU pipeline returned no image");
+    return;
+  }
+  for (auto _ : state) {
+    last = filter->Apply(image.data(), width, height, parameters, nullptr);
+    if (!last) {
+      state.SkipWithError("the GPU pipeline returned no image");
+      return;
+    }
+    benchmark::DoNotOptimize(last.get());
+  }
+  const double megapixels = double(width) * height * 1e-6;
+  state.counters["MP/s"] =
+      benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_StandardFilterGpuPoclAtSize)
+    ->Args({2000, 1500})
+    ->Args({2003, 1499})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();
