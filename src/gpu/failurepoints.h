@@ -40,12 +40,14 @@ constexpr int kCreatePartialCounts = 797;
 constexpr int kCreateRgbOutput = 1213;
 
 // The pipeline: per kernel, the numbers of setting arguments 0, 1, ... and
-// of the launch, in that order.
+// of the launch, in that order. The two-dimensional kernels' last two
+// arguments, the image's width and height, came with launches rounded up
+// beyond the image; their numbers sit just after the argument before them.
 constexpr int kRgb2YCrCb[] = {713, 721, 729, 737, 745};
-constexpr int kMedian[] = {842, 849, 856, 863};
-constexpr int kWeightedMean[] = {876, 883, 890, 897};
+constexpr int kMedian[] = {842, 849, 856, 857, 858, 863};
+constexpr int kWeightedMean[] = {876, 883, 890, 891, 892, 897};
 constexpr int kClear[] = {909, 916, 923};
-constexpr int kEstimate[] = {936, 943, 950, 957, 964, 971, 978};
+constexpr int kEstimate[] = {936, 943, 950, 957, 964, 971, 972, 973, 978};
 constexpr int kReduce[] = {989, 996, 1003, 1010, 1017, 1024, 1031};
 constexpr int kSigma[] = {1042, 1049, 1056};
 constexpr int kThreshold[] = {1115, 1122, 1129, 1136, 1143, 1150, 1157, 1164};

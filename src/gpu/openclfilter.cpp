@@ -150,7 +150,7 @@ void OpenCLFilter::ReleaseContext() {
   contextDevice = nullptr;
 }
 
-LocalWorkSize OpenCLFilter::ChooseLocalWorkSize(unsigned width, unsigned height) const {
+WorkGroupLimits OpenCLFilter::DeviceWorkGroupLimits() const {
   WorkGroupLimits limits;  // 1, 1, 1: what a limit that cannot be read counts as
   if (entryPointsComplete && device != nullptr) {
     // Both limits are size_t values; reading them into 32 bits fails.
@@ -172,5 +172,13 @@ LocalWorkSize OpenCLFilter::ChooseLocalWorkSize(unsigned width, unsigned height)
       limits.maxGroup = NarrowLimit(maxGroup);
     }
   }
-  return ChooseLocalWorkSizeFor(width, height, limits);
+  return limits;
+}
+
+LocalWorkSize OpenCLFilter::ChooseLocalWorkSize(unsigned width, unsigned height) const {
+  return ChooseLocalWorkSizeFor(width, height, DeviceWorkGroupLimits());
+}
+
+LaunchShape OpenCLFilter::ChooseLaunchShape(unsigned width, unsigned height) const {
+  return ChooseLaunchShapeFor(width, height, DeviceWorkGroupLimits());
 }

@@ -66,6 +66,9 @@ class OpenCLFilter final : public StandardFilterGpuPath, public OpenClDeviceCont
   // limits (see ChooseLocalWorkSizeFor). A limit that cannot be read counts
   // as 1.
   LocalWorkSize ChooseLocalWorkSize(unsigned width, unsigned height) const;
+  // The work-group size and the rounded-up global size of the 2-D launches
+  // (see ChooseLaunchShapeFor), from the same limits.
+  LaunchShape ChooseLaunchShape(unsigned width, unsigned height) const;
 
   bool IsRuntimeComplete() const { return entryPointsComplete; }
   bool HasContext() const { return context != nullptr && commandQueue != nullptr; }
@@ -79,6 +82,9 @@ class OpenCLFilter final : public StandardFilterGpuPath, public OpenClDeviceCont
   friend class GpuPipelineRun;
 
   void ReleaseKernels();
+  // The selected device's work-group limits; a limit that cannot be read
+  // counts as 1.
+  WorkGroupLimits DeviceWorkGroupLimits() const;
   void ReleaseContext();
   bool ReadDeviceText(cl_device_id id, cl_device_info what, std::vector<char>& text) const;
 

@@ -60,6 +60,8 @@ class GpuPipelineRun {
   const OpenClEntryPoints& cl_;
   ProgressReporter* reporter_;
   int stepsDone_ = 0;
+  unsigned width_ = 0;
+  unsigned height_ = 0;
   DeviceBuffer rgbInput_;
   DeviceBuffer yPlane_;
   DeviceBuffer crPlane_;
@@ -141,16 +143,20 @@ RgbBuffer GpuPipelineRun::Run(const std::uint8_t* rgb, unsigned width, unsigned 
                               const GpuFilterParameters& parameters) {
   using namespace failurepoint;
   OpenCLFilter& f = filter_;
+  width_ = width;
+  height_ = height;
 
-  // Work sizes.
-  const LocalWorkSize local = f.ChooseLocalWorkSize(width, height);
+  // Work sizes. The 2-D launches may reach beyond the image, to a multiple
+  // of the work-group size; their kernels skip the items outside it.
+  const LaunchShape shape = f.ChooseLaunchShape(width, height);
   const std::size_t pixels = PixelCount(width, height);
-  f.globalSize2D[0] = width;
-  f.globalSize2D[1] = height;
+  f.globalSize2D[0] = shape.globalX;
+  f.globalSize2D[1] = shape.globalY;
   f.globalSize1D = pixels;
-  f.localSize2D[0] = local.x;
-  f.localSize2D[1] = local.y;
-  const std::size_t groups = pixels / (static_cast<std::size_t>(local.x) * local.y);
+  f.localSize2D[0] = shape.local.x;
+  f.localSize2D[1] = shape.local.y;
+  const std::size_t groups = (std::size_t{shape.globalX} / shape.local.x) *
+                             (std::size_t{shape.globalY} / shape.local.y);
   f.workGroupCount = static_cast<unsigned>(groups);
   f.groupBandSize = groups * static_cast<std::size_t>(f.bandCount);
   f.bandSize = static_cast<std::size_t>(f.bandCount);
@@ -230,6 +236,8 @@ bool GpuPipelineRun::FilterChannel(cl_mem plane, bool isChroma,
   OpenCLFilter& f = filter_;
   const cl_mem planes[3] = {plane, workPlaneA_.get(), workPlaneB_.get()};
   const cl_int bandCount = f.bandCount;
+  const cl_int width = static_cast<cl_int>(width_);
+  const cl_int height = static_cast<cl_int>(height_);
   int src = 0;
   for (int level = 0; level < MultiScalePlaneFilter::kLevelCount; ++level) {
     const int dst = level % 2 + 1;
@@ -241,8 +249,9 @@ bool GpuPipelineRun::FilterChannel(cl_mem plane, bool isChroma,
     const bool median = level <= 1;
     const cl_kernel smoothKernel = median ? f.medianKernel : f.weightedMeanKernel;
     const int* smoothNumbers = median ? kMedian : kWeightedMean;
-    if (!SetArguments(smoothKernel, smoothNumbers, planes[src], planes[dst], step) ||
-        !Launch2D(smoothKernel, smoothNumbers[3])) {
+    if (!SetArguments(smoothKernel, smoothNumbers, planes[src], planes[dst], step, width,
+                      height) ||
+        !Launch2D(smoothKernel, smoothNumbers[5])) {
       return false;
     }
     FinishStep();
@@ -255,8 +264,8 @@ bool GpuPipelineRun::FilterChannel(cl_mem plane, bool isChroma,
 
     const cl_float threshold = LevelThreshold(level);
     if (!SetArguments(f.estimateKernel, kEstimate, planes[src], planes[dst], partialSums_.get(),
-                      partialCounts_.get(), bandCount, threshold) ||
-        !Launch2D(f.estimateKernel, kEstimate[6])) {
+                      partialCounts_.get(), bandCount, threshold, width, height) ||
+        !Launch2D(f.estimateKernel, kEstimate[8])) {
       return false;
     }
     FinishStep();

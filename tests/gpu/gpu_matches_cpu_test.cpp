@@ -1,7 +1,8 @@
 // The GPU pipeline on PoCL against the CPU engine of the Standard Filter.
 //
 // Where the measured noise has no effect (every noise level 0, every
-// reduction 0, a grey image) the two must agree byte for byte. Otherwise the
+// reduction 0, a grey image) the two must agree byte for byte, also where
+// the launches reach beyond the image. Otherwise the
 // only difference allowed comes from the order in which the noise
 // statistics are summed (per tile on the device, per row on the CPU): a few
 // bytes off by one, at most 0.05 % of them.
@@ -88,6 +89,11 @@ Comparison Compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t byt
 
 enum class Bar { Identical, WithinOne };
 
+// Whether the 2-D launches cover the image exactly, or reach beyond it to a
+// multiple of the work-group size (sides without useful divisors), so that
+// their kernels must skip the items outside the image.
+enum class Launch { Exact, RoundedUp };
+
 struct MatchCase {
   const char* group;
   const char* name;
@@ -95,6 +101,7 @@ struct MatchCase {
   RgbImage (*image)(unsigned width, unsigned height);
   FilterSettings (*settings)();
   Bar bar;
+  Launch launch;
 };
 
 RgbImage Noisy(unsigned w, unsigned h) { return NoisyFlower(w, h); }
@@ -102,21 +109,27 @@ RgbImage Speckled(unsigned w, unsigned h) { return WithSpeckledBlackCorner(Noisy
 RgbImage Grey(unsigned w, unsigned h) { return testsupport::Uniform(w, h, 118, 118, 118); }
 
 const MatchCase kCases[] = {
-    {"640x480", "Typical", 640, 480, Noisy, Typical, Bar::WithinOne},
-    {"640x480", "NoNoise", 640, 480, Noisy, NoNoise, Bar::Identical},
-    {"640x480", "NoReduction", 640, 480, Noisy, NoReduction, Bar::Identical},
-    {"640x480", "Grey", 640, 480, Grey, Typical, Bar::Identical},
-    {"1920x1080", "Typical", 1920, 1080, Noisy, Typical, Bar::WithinOne},
-    {"1920x1080", "NoNoise", 1920, 1080, Noisy, NoNoise, Bar::Identical},
-    {"1920x1080", "NoReduction", 1920, 1080, Noisy, NoReduction, Bar::Identical},
+    {"640x480", "Typical", 640, 480, Noisy, Typical, Bar::WithinOne, Launch::Exact},
+    {"640x480", "NoNoise", 640, 480, Noisy, NoNoise, Bar::Identical, Launch::Exact},
+    {"640x480", "NoReduction", 640, 480, Noisy, NoReduction, Bar::Identical, Launch::Exact},
+    {"640x480", "Grey", 640, 480, Grey, Typical, Bar::Identical, Launch::Exact},
+    {"1920x1080", "Typical", 1920, 1080, Noisy, Typical, Bar::WithinOne, Launch::Exact},
+    {"1920x1080", "NoNoise", 1920, 1080, Noisy, NoNoise, Bar::Identical, Launch::Exact},
+    {"1920x1080", "NoReduction", 1920, 1080, Noisy, NoReduction, Bar::Identical, Launch::Exact},
     // Pixels in no band take the darkest band's threshold on both.
-    {"edges", "SpeckledBlackCorner", 320, 240, Speckled, Typical, Bar::WithinOne},
+    {"edges", "SpeckledBlackCorner", 320, 240, Speckled, Typical, Bar::WithinOne, Launch::Exact},
     // Smaller than the coarsest window: sample positions clamped alike. Odd
-    // and prime sizes give one-pixel work-groups.
-    {"edges", "Small47x31", 47, 31, Noisy, Typical, Bar::WithinOne},
-    {"edges", "Tiny5x3", 5, 3, Noisy, Typical, Bar::WithinOne},
-    {"edges", "SingleRow64x1", 64, 1, Noisy, Typical, Bar::WithinOne},
-    {"edges", "Prime641x479", 641, 479, Noisy, Typical, Bar::WithinOne},
+    // and prime sizes have no useful exact work-group size: their launches
+    // are rounded up, and the items beyond the image must neither write nor
+    // count in the noise statistics.
+    {"edges", "Small47x31", 47, 31, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
+    {"edges", "Tiny5x3", 5, 3, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
+    {"edges", "SingleRow64x1", 64, 1, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
+    {"edges", "Prime641x479", 641, 479, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
+    {"edges", "Prime641x479NoNoise", 641, 479, Noisy, NoNoise, Bar::Identical, Launch::RoundedUp},
+    {"edges", "Prime641x479NoReduction", 641, 479, Noisy, NoReduction, Bar::Identical,
+     Launch::RoundedUp},
+    {"edges", "Prime641x479Grey", 641, 479, Grey, Typical, Bar::Identical, Launch::RoundedUp},
 };
 
 void CheckGroup(const std::string& group) {
@@ -126,6 +139,11 @@ void CheckGroup(const std::string& group) {
   for (const MatchCase& c : kCases) {
     if (group != c.group) continue;
     SCOPED_TRACE(c.name);
+    const LaunchShape shape = filter->ChooseLaunchShape(c.width, c.height);
+    const bool roundedUp = shape.globalX != c.width || shape.globalY != c.height;
+    EXPECT_EQ(roundedUp, c.launch == Launch::RoundedUp)
+        << "launch " << shape.globalX << "x" << shape.globalY << " in groups of " << shape.local.x
+        << "x" << shape.local.y;
     const RgbImage image = c.image(c.width, c.height);
     const FilterSettings settings = c.settings();
     const RgbBuffer cpu =

@@ -169,8 +169,8 @@ const InjectedFailure kInjectedFailures[] = {
                         {" at line 713", "CL_INVALID_KERNEL"}},
         InjectedFailure{"ConversionLaunch", Watched::Launch, 1, CL_INVALID_WORK_GROUP_SIZE,
                         {" at line 745", "CL_INVALID_WORK_GROUP_SIZE"}},
-        // rgb2ycrcb 4, median 3, clear 2, then the estimate's argument 5.
-        InjectedFailure{"EstimateThreshold", Watched::SetKernelArg, 15, -30,
+        // rgb2ycrcb 4, median 5, clear 2, then the estimate's argument 5.
+        InjectedFailure{"EstimateThreshold", Watched::SetKernelArg, 17, -30,
                         {" at line 971", "UNKNOWN ERROR"}},
         InjectedFailure{"MedianLaunch", Watched::Launch, 2, CL_INVALID_KERNEL_ARGS,
                         {" at line 863", "CL_INVALID_KERNEL_ARGS"}},

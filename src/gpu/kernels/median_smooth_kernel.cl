@@ -1,5 +1,6 @@
-// Median of the nine step-spaced samples around each pixel. The plane's size
-// is the launch's global size.
+// Median of the nine step-spaced samples around each pixel. The launch may
+// reach beyond the plane (to a multiple of the work-group size): the items
+// outside it do nothing.
 #pragma OPENCL FP_CONTRACT OFF
 
 // The first of the three sample positions of one axis: the window is shifted
@@ -24,11 +25,10 @@ int Inside(int position, int size) { return min(max(position, 0), size - 1); }
   }
 
 __kernel void median_smooth_kernel(__global const float* source, __global float* destination,
-                                   int step) {
+                                   int step, int width, int height) {
+  if (get_global_id(0) >= (size_t)width || get_global_id(1) >= (size_t)height) return;
   const int x = (int)get_global_id(0);
   const int y = (int)get_global_id(1);
-  const int width = (int)get_global_size(0);
-  const int height = (int)get_global_size(1);
   const int firstColumn = FirstSample(x, width, step);
   const int firstRow = FirstSample(y, height, step);
   const int c0 = Inside(firstColumn, width);

@@ -1,6 +1,8 @@
 // Edge-weighted mean of the nine step-spaced samples around each pixel:
 // samples close in value to the pixel weigh most. Same samples, sample order
-// and summation order as the CPU engine.
+// and summation order as the CPU engine. The launch may reach beyond the
+// plane (to a multiple of the work-group size): the items outside it do
+// nothing.
 #pragma OPENCL FP_CONTRACT OFF
 
 // The first of the three sample positions of one axis: the window is shifted
@@ -30,11 +32,11 @@ int Inside(int position, int size) { return min(max(position, 0), size - 1); }
     denominator = denominator + weight;                       \
   }
 
-__kernel void medium_kernel(__global const float* source, __global float* destination, int step) {
+__kernel void medium_kernel(__global const float* source, __global float* destination, int step,
+                            int width, int height) {
+  if (get_global_id(0) >= (size_t)width || get_global_id(1) >= (size_t)height) return;
   const int x = (int)get_global_id(0);
   const int y = (int)get_global_id(1);
-  const int width = (int)get_global_size(0);
-  const int height = (int)get_global_size(1);
   int ownColumn;
   int ownRow;
   const int firstColumn = FirstSample(x, width, step, &ownColumn);
