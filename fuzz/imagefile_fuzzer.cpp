@@ -20,6 +20,7 @@
 
 #include "filters/filtersettings.h"
 #include "filters/standardfilter.h"
+#include "imagefiles/bmpstructure.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 
@@ -93,9 +94,34 @@ void SeeKind(int kind, std::integer_sequence<int, N...>) {
   if (kind >= 0 && kind < static_cast<int>(sizeof seen / sizeof seen[0])) seen[kind]();
 }
 
-void SeeKind(int kind) { SeeKind(kind, std::make_integer_sequence<int, 128>()); }
+void SeeKind(int kind) { SeeKind(kind, std::make_integer_sequence<int, 160>()); }
+
+int BitsClass(std::uint32_t bits) {
+  switch (bits) {
+    case 1: return 0;
+    case 4: return 1;
+    case 8: return 2;
+    case 16: return 3;
+    case 24: return 4;
+    case 32: return 5;
+    default: return 6;
+  }
+}
+
+// BMP files that FreeImage refuses go to the toolkit's reader, which has no
+// counters either: their header's layout tells them apart.
+void NoteBmpKind(const char* path) {
+  const std::optional<BmpHeader> header = ReadBmpHeader(path);
+  if (!header) return;
+  const std::uint32_t size = header->headerSize;
+  SeeKind(128 + (size == 12 ? 0 : size < 40 ? 1 : size == 40 ? 2 : size < 108 ? 3 : size == 108 ? 4 : 5));  // ..133
+  SeeKind(136 + BitsClass(header->bitsPerPixel));                            // 136..142
+  SeeKind(144 + static_cast<int>(std::min<std::uint32_t>(header->compression, 7)));  // 144..151
+  SeeKind(152 + static_cast<int>(ToolkitReaderFor(path) == wxBITMAP_TYPE_BMP));      // 152..153
+}
 
 void NoteInputKind(const char* path) {
+  NoteBmpKind(path);
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   SeeKind(1 + static_cast<int>(format));  // 0..40
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format)) return;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #if defined(__has_feature)
@@ -22,6 +23,7 @@
 
 #include "imagefiles/imagedata.h"
 #include "imagefiles/safefile.h"
+#include "support/bmpwriter.h"
 
 namespace {
 
@@ -126,6 +128,61 @@ const BitmapSeed kBitmapSeeds[] = {
 const char* const kProgramSaves[] = {"tagged.jpg", "tagged.png", "tagged.tif", "toolkit.pnm",
                                      "toolkit.pcx"};
 
+// BMP layouts that FreeImage does not write, and mostly does not read: they
+// lead the fuzzer into the toolkit's BMP reader. The picture has runs for
+// the run-length encodings and at most 16 colours, or 2 for one bit.
+struct BmpSeed {
+  const char* name;
+  bmpwriter::Layout layout;
+  unsigned colours;
+};
+
+const BmpSeed kBmpSeeds[] = {
+    {"v5-rgb.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24}, 16},
+    {"v5-rgb-topdown.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24, true}, 16},
+    {"v5-bgra-fields.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Bgra32Fields}, 16},
+    {"v5-565-fields.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb565Fields}, 16},
+    {"v5-palette8.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Palette8}, 16},
+    {"v5-palette4-topdown.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Palette4, true}, 16},
+    {"v5-bilevel.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Palette1}, 2},
+    {"v5-rle8.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rle8}, 16},
+    {"v5-rle4.bmp", {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rle4}, 16},
+    {"v4-rgb.bmp", {bmpwriter::InfoHeader::V4, bmpwriter::Encoding::Rgb24}, 16},
+    {"v4-bgra-fields.bmp", {bmpwriter::InfoHeader::V4, bmpwriter::Encoding::Bgra32Fields}, 16},
+    {"v4-palette4.bmp", {bmpwriter::InfoHeader::V4, bmpwriter::Encoding::Palette4}, 16},
+    {"v4-rle8.bmp", {bmpwriter::InfoHeader::V4, bmpwriter::Encoding::Rle8}, 16},
+    {"v4-rle4.bmp", {bmpwriter::InfoHeader::V4, bmpwriter::Encoding::Rle4}, 16},
+    {"v3-rle8.bmp", {bmpwriter::InfoHeader::V3, bmpwriter::Encoding::Rle8}, 16},
+    {"v3-rle4.bmp", {bmpwriter::InfoHeader::V3, bmpwriter::Encoding::Rle4}, 16},
+    {"v3-565-fields.bmp", {bmpwriter::InfoHeader::V3, bmpwriter::Encoding::Rgb565Fields}, 16},
+};
+
+// Stripes three pixels wide of a few colours, one stripe further on each
+// row: runs and single pixels for the run-length encoders.
+bmpwriter::Picture BmpSeedPicture(unsigned colours) {
+  bmpwriter::Picture picture{kWidth * 2, kHeight, {}};
+  for (unsigned y = 0; y < picture.height; ++y) {
+    for (unsigned x = 0; x < picture.width; ++x) {
+      const unsigned index = x < 4 ? (x + y) % colours : (x / 3 + y) % colours;
+      picture.rgb.insert(picture.rgb.end(), {static_cast<std::uint8_t>(index * 16),
+                                             static_cast<std::uint8_t>(255 - index * 8),
+                                             static_cast<std::uint8_t>(index * 40)});
+    }
+  }
+  return picture;
+}
+
+bool WriteBmpSeeds(const std::string& folder) {
+  bool ok = true;
+  for (const BmpSeed& seed : kBmpSeeds) {
+    const std::optional<bmpwriter::Bytes> bytes = bmpwriter::Write(BmpSeedPicture(seed.colours), seed.layout);
+    const bool saved = bytes && WriteBytesAtomically(folder + "/" + seed.name, bytes->data(), bytes->size());
+    if (!saved) std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write %s\n", seed.name);
+    ok = saved && ok;
+  }
+  return ok;
+}
+
 // 28 values as the program writes them: one per line, no final line end.
 std::string FullSettingsText() {
   std::string text;
@@ -195,7 +252,7 @@ int main(int argc, char** argv) {
   wxLog::EnableLogging(false);
   wxInitAllImageHandlers();
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  const bool images = WriteImageSeeds(argv[1]);
+  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]);
   const bool settings = WriteSettingsSeeds(argv[2]);
   return images && settings ? 0 : 1;
 }

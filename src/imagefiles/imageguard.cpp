@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 
+#include "imagefiles/bmpstructure.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -75,6 +76,14 @@ std::optional<ImageHeaderSize> SgiHeaderSize(std::FILE* file) {
   return ImageHeaderSize{Big16(header + 6), Big16(header + 8)};
 }
 
+// BMP: read here for every info header, also those FreeImage refuses and
+// the toolkit's reader takes (see bmpstructure.h).
+std::optional<ImageHeaderSize> BmpHeaderSize(const char* path) {
+  const std::optional<BmpHeader> header = ReadBmpHeader(path);
+  if (!header) return std::nullopt;
+  return ImageHeaderSize{header->width, header->height};
+}
+
 // FreeImage's own header-only load, for the formats that offer one.
 std::optional<ImageHeaderSize> FreeImageHeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
   wxLogNull quiet;  // libtiff reports through the toolkit's log
@@ -93,6 +102,7 @@ FREE_IMAGE_FORMAT FormatOf(const char* path) {
 
 std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
   if (format == FIF_UNKNOWN) return std::nullopt;
+  if (format == FIF_BMP) return BmpHeaderSize(path);
   if (FreeImage_FIFSupportsNoPixels(format)) return FreeImageHeaderSize(path, format);
 
   FilePtr file(std::fopen(path, "rb"));
@@ -127,14 +137,23 @@ bool ImageFileIsAcceptable(const char* path) {
   return !size || ImageSizeIsWithinLimits(*size);
 }
 
-bool ToolkitMayReadFile(const char* path) {
-  if (!ImageFileIsAcceptable(path)) return false;
+wxBitmapType ToolkitReaderFor(const char* path) {
+  if (!ImageFileIsAcceptable(path)) return wxBITMAP_TYPE_INVALID;
   FilePtr file(std::fopen(path, "rb"));
-  if (!file) return false;
+  if (!file) return wxBITMAP_TYPE_INVALID;
   unsigned char start[12];
-  if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
+  if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return wxBITMAP_TYPE_INVALID;
+  file.reset();
   const unsigned char cursor[] = {0, 0, 2, 0};
-  const bool isCursor = std::memcmp(start, cursor, 4) == 0;
-  const bool isAnimatedCursor = std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "ACON", 4) == 0;
-  return isCursor || isAnimatedCursor;
+  if (std::memcmp(start, cursor, 4) == 0) return wxBITMAP_TYPE_CUR;
+  if (std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "ACON", 4) == 0) return wxBITMAP_TYPE_ANI;
+  if (std::memcmp(start, "BM", 2) == 0) {
+    // The name may have made the checks above take the file for another
+    // format: its size is checked as a BMP's here.
+    const std::optional<ImageHeaderSize> size = BmpHeaderSize(path);
+    if (size && ImageSizeIsWithinLimits(*size) && BmpStructureIsSound(path)) return wxBITMAP_TYPE_BMP;
+  }
+  return wxBITMAP_TYPE_INVALID;
 }
+
+bool ToolkitMayReadFile(const char* path) { return ToolkitReaderFor(path) != wxBITMAP_TYPE_INVALID; }

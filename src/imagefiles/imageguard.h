@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include <wx/gdicmn.h>
+
 #include "imagefiles/freeimage.h"
 
 // Far beyond any camera or stitched panorama, and small enough that the
@@ -40,17 +42,27 @@ bool ImageSizeIsWithinLimits(const ImageHeaderSize& size);
 // decoders then give their own verdict.
 bool ImageFileIsAcceptable(const char* path);
 
-// Whether a file that FreeImage could not read may go to the toolkit's
-// readers: only the files FreeImage has no reader for, mouse cursors (.cur)
-// and animated cursors (.ani), and only when ImageFileIsAcceptable.
+// The toolkit's reader that a file FreeImage could not read may go to, and
+// is read with (never another, as the toolkit's own choice would try every
+// reader whose signature check the file passes); wxBITMAP_TYPE_INVALID for
+// none. Only files that ImageFileIsAcceptable, and of them only:
+// - BMP files ("BM") with a complete header whose size is within the
+//   limits: FreeImage refuses the V4 and V5 headers that image editors write
+//   by default, and 8-bit run-length data;
+// - mouse cursors (.cur) and animated cursors (.ani), which FreeImage has no
+//   reader for.
 //
-// Every other format the toolkit reads, FreeImage reads too; a file of such
-// a format that FreeImage refused is damaged, and the toolkit's own
-// decoders fare worse with damage. Its anymap reader divides by the file's
-// maximum value unchecked, and skips leading comment lines by recursion, one
-// level per line, so that a few megabytes of them exhaust the stack; its GIF
-// decoder decodes every frame up front, at whatever size each claims, and
-// crashes on some broken frames; and their checks of the signature are
-// laxer than FreeImage's ("GIF" for a GIF), so they see damaged files that
-// FreeImage did not even recognise.
+// The toolkit's other readers stay out: they survived no fuzzing, and
+// FreeImage reads every other format they read, so a file of such a format
+// that FreeImage refused is damaged, and the toolkit's decoders fare worse
+// with damage. Its anymap reader divides by the file's maximum value
+// unchecked, and skips leading comment lines by recursion, one level per
+// line, so that a few megabytes of them exhaust the stack; its GIF decoder
+// decodes every frame up front, at whatever size each claims, and crashes
+// on some broken frames; and their checks of the signature are laxer than
+// FreeImage's ("GIF" for a GIF), so they see damaged files that FreeImage
+// did not even recognise.
+wxBitmapType ToolkitReaderFor(const char* path);
+
+// Whether ToolkitReaderFor names a reader.
 bool ToolkitMayReadFile(const char* path);

@@ -11,6 +11,7 @@
 #include <wx/wfstream.h>
 
 #include "imagefiles/imagedata.h"
+#include "imagefiles/imageguard.h"
 #include "imagefiles/safefile.h"
 
 namespace {
@@ -73,13 +74,18 @@ bool WriteBitmapWithToolkit(FIBITMAP* bitmap, const char* path, int quality) {
 // The toolkit reads and writes through streams on files opened here, so
 // that the path's bytes reach the file system unchanged, whatever the
 // locale or the toolkit's file-name encoding make of non-ASCII names.
+//
+// The reader is the one ToolkitReaderFor names, never the toolkit's own
+// choice, which would try every reader whose signature check passes.
 wxImage LoadWithToolkit(const char* path) {
   wxImage image;
+  const wxBitmapType reader = ToolkitReaderFor(path);
+  if (reader == wxBITMAP_TYPE_INVALID) return image;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return image;
   wxFFileInputStream stream(file);  // closes the file
   wxLogNull quiet;
-  image.LoadFile(stream, wxBITMAP_TYPE_ANY);
+  image.LoadFile(stream, reader);
   return image;
 }
 

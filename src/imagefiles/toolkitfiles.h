@@ -6,8 +6,9 @@
 
 #include "imagefiles/bitmapfiles.h"
 
-// The file at path through the toolkit's readers (any registered handler);
-// not valid (IsOk() false) when none reads it.
+// The file at path through the one toolkit reader that ToolkitReaderFor
+// names for it (imageguard.h); not valid (IsOk() false) when it names none
+// or that reader fails.
 wxImage LoadWithToolkit(const char* path);
 
 // Writes image with the toolkit's writer that the lower-cased name's ending

@@ -9,17 +9,21 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/craftedfiles.h"
+#include "support/bmpwriter.h"
 #include "imagefiles/freeimage.h"
 #include "imagefiles/imagedata.h"
 #include "support/childprocess.h"
@@ -113,6 +117,20 @@ void WritePaletteGif(const std::string& path) {
   SaveBitmap(bitmap.get(), FIF_GIF, path);
 }
 
+// The Windows V5 header, as image editors write BMP files by default:
+// FreeImage refuses it, the toolkit's reader takes it.
+void WriteV5Bmp(const std::string& path) {
+  bmpwriter::Picture picture{kWidth, kHeight, {}};
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      for (unsigned c = 0; c < 3; ++c) picture.rgb.push_back(Level(x, y, c));
+    }
+  }
+  const std::optional<Bytes> bytes = bmpwriter::Write(picture, {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24});
+  ASSERT_TRUE(bytes);
+  WriteBytes(path, *bytes);
+}
+
 // Noise: it does not compress, so half of the file holds half of the rows.
 void WriteNoiseImage(const std::string& path, FREE_IMAGE_FORMAT format, int flags) {
   BitmapPtr bitmap(FreeImage_Allocate(kWidth * 4, kHeight * 4, 24));
@@ -193,6 +211,7 @@ const BadFile kBadFiles[] = {
        const RGBQUAD colour = GifPaletteColour(GifIndex(x, y));
        return channel == 0 ? colour.rgbRed : channel == 1 ? colour.rgbGreen : colour.rgbBlue;
      }},
+    {"BmpV5Header", "editor.bmp", WriteV5Bmp, Outcome::kExactImage, nullptr, Level},
     {"DirectoryAsFile", "folder.jpg", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
      Outcome::kError, "not a file", nullptr},
 };
@@ -275,6 +294,27 @@ TEST_P(BadFileTest, CommandLineToolGivesOneClearLineOrAnImage) {
   std::unique_ptr<ImageData> input = LoadImageFile(path_.c_str());
   EXPECT_EQ(written->GetImage()->GetWidth(), input->GetImage()->GetWidth());
   EXPECT_EQ(written->GetImage()->GetHeight(), input->GetImage()->GetHeight());
+  if (GetParam().outcome != Outcome::kExactImage) return;
+
+  // Without reduction the filter gives the image back up to the rounding of
+  // its colour conversions: the tool read the right pixels.
+  const std::string unreduced = dir_.File("unreduced.png");
+  const ProcessResult again = RunCli({"--quiet", "--reduction", "0", path_, unreduced});
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  std::unique_ptr<ImageData> back = LoadImageFile(unreduced.c_str());
+  ASSERT_TRUE(back && back->GetImage()->IsOk());
+  ASSERT_EQ(back->GetImage()->GetWidth(), int(kWidth));
+  ASSERT_EQ(back->GetImage()->GetHeight(), int(kHeight));
+  int largest = 0;
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      for (unsigned c = 0; c < 3; ++c) {
+        const int value = back->GetImage()->GetData()[(y * kWidth + x) * 3 + c];
+        largest = std::max(largest, std::abs(value - int(GetParam().expected(x, y, c))));
+      }
+    }
+  }
+  EXPECT_LE(largest, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),

@@ -18,6 +18,7 @@
 #include "imagefiles/imageguard.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
+#include "support/bmpwriter.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -58,6 +59,16 @@ void PutBigEndian16(Bytes& bytes, std::size_t at, std::uint32_t value) {
 
 Bytes Bmp(std::uint32_t width, std::uint32_t height) {
   Bytes bmp = Encoded(FIF_BMP);
+  PutLittleEndian(bmp, 18, width, 4);
+  PutLittleEndian(bmp, 22, height, 4);
+  return bmp;
+}
+
+// The V5 header, which FreeImage does not read: its size is read by the
+// checks themselves.
+Bytes BmpV5(std::uint32_t width, std::uint32_t height) {
+  const bmpwriter::Picture picture{2, 2, Bytes(2 * 2 * 3, 0x60)};
+  Bytes bmp = bmpwriter::Write(picture, {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24}).value();
   PutLittleEndian(bmp, 18, width, 4);
   PutLittleEndian(bmp, 22, height, 4);
   return bmp;
@@ -195,7 +206,7 @@ std::ostream& operator<<(std::ostream& out, const HeaderFormat& format) { return
 
 const HeaderFormat kHeaderFormats[] = {
     {"Png", "claim.png", [](std::uint32_t w, std::uint32_t h) { return craftedfiles::PngClaiming(w, h, 1); }},
-    {"Bmp", "claim.bmp", Bmp},   {"Jpeg", "claim.jpg", Jpeg}, {"Tiff", "claim.tif", Tiff},
+    {"Bmp", "claim.bmp", Bmp},   {"BmpV5", "claim.bmp", BmpV5}, {"Jpeg", "claim.jpg", Jpeg}, {"Tiff", "claim.tif", Tiff},
     {"Targa", "claim.tga", Targa}, {"Pnm", "claim.ppm", Pnm},  {"Gif", "claim.gif", Gif},
     {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", PsdWithRawData},
 };

@@ -1,0 +1,135 @@
+#include "imagefiles/bmpstructure.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::uint32_t Little16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+std::uint32_t Little32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The magnitude of a signed 32-bit field, also for its most negative value.
+std::uint32_t Magnitude(std::uint32_t field) {
+  const bool negative = (field & 0x80000000u) != 0;
+  return negative ? ~field + 1 : field;
+}
+
+}  // namespace
+
+std::optional<BmpHeader> ReadBmpHeader(const char* path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) return std::nullopt;
+  // The 14-byte file header, then the info header: at most the first 20
+  // bytes of it are needed.
+  unsigned char bytes[14 + 20] = {};
+  const std::size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
+  if (got < 14 + 4 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  BmpHeader header;
+  header.headerSize = Little32(bytes + 14);
+  header.dataOffset = Little32(bytes + 10);
+  const unsigned char* info = bytes + 14;
+  if (header.headerSize == 12) {
+    if (got < 14 + 12) return std::nullopt;
+    // OS/2 1.x: 16-bit unsigned width and height, no compression.
+    header.width = Little16(info + 4);
+    header.height = Little16(info + 6);
+    header.bitsPerPixel = Little16(info + 10);
+    return header;
+  }
+  if (header.headerSize < 16 || header.headerSize > 124 || got < 14 + 20) return std::nullopt;
+  header.width = Magnitude(Little32(info + 4));
+  header.height = Magnitude(Little32(info + 8));
+  header.topDown = (Little32(info + 8) & 0x80000000u) != 0;
+  header.negativeWidth = (Little32(info + 4) & 0x80000000u) != 0;
+  header.bitsPerPixel = Little16(info + 14);
+  header.compression = Little32(info + 16);
+  return header;
+}
+
+namespace {
+
+// Follows the run-length codes from where the pixel data starts, as a
+// decoder would place them, without decoding a pixel.
+class RunLengthWalk {
+ public:
+  RunLengthWalk(std::FILE* file, const BmpHeader& header)
+      : file_(file), width_(header.width), height_(header.height),
+        fourBits_(header.compression == kBmpRle4) {}
+
+  bool IsSound() {
+    for (;;) {
+      const int count = std::getc(file_);
+      const int value = std::getc(file_);
+      if (count == EOF || value == EOF) return true;  // cut short: the rest stays empty
+      if (count > 0) {
+        if (!Write(static_cast<std::uint32_t>(count))) return false;
+        continue;
+      }
+      switch (value) {
+        case 0:  // end of line
+          x_ = 0;
+          ++row_;
+          if (row_ > height_) return false;
+          break;
+        case 1:  // end of bitmap
+          return true;
+        case 2: {  // delta: right and up by the next two bytes
+          const int right = std::getc(file_);
+          const int up = std::getc(file_);
+          if (right == EOF || up == EOF) return true;
+          x_ += static_cast<std::uint32_t>(right);
+          row_ += static_cast<std::uint32_t>(up);
+          if (x_ > width_ || row_ > height_ || (row_ == height_ && x_ > 0)) return false;
+          break;
+        }
+        default: {  // a literal stretch of value pixels, padded to 16 bits
+          const std::uint32_t pixels = static_cast<std::uint32_t>(value);
+          if (!Write(pixels)) return false;
+          const long bytes = fourBits_ ? (pixels + 1) / 2 : pixels;
+          if (std::fseek(file_, bytes + bytes % 2, SEEK_CUR) != 0) return true;
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  // Whether count pixels from the current position stay within its row.
+  bool Write(std::uint32_t count) {
+    if (row_ >= height_ || count > width_ - x_) return false;
+    x_ += count;
+    return true;
+  }
+
+  std::FILE* file_;
+  const std::uint32_t width_;
+  const std::uint32_t height_;
+  const bool fourBits_;
+  std::uint32_t x_ = 0;    // never more than width_
+  std::uint32_t row_ = 0;  // counted from the bottom; never more than height_
+};
+
+}  // namespace
+
+bool BmpStructureIsSound(const char* path) {
+  const std::optional<BmpHeader> header = ReadBmpHeader(path);
+  if (!header) return true;
+  if (header->width == 0 || header->height == 0 || header->negativeWidth) return false;
+  if (header->compression != kBmpRle8 && header->compression != kBmpRle4) return true;
+  const std::uint32_t depth = header->compression == kBmpRle8 ? 8 : 4;
+  if (header->bitsPerPixel != depth || header->topDown) return false;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file.get());
+  if (size < 0 || header->dataOffset > static_cast<unsigned long>(size) ||
+      std::fseek(file.get(), static_cast<long>(header->dataOffset), SEEK_SET) != 0) {
+    return false;
+  }
+  return RunLengthWalk(file.get(), *header).IsSound();
+}

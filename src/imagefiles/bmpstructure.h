@@ -1,0 +1,44 @@
+// The header and a structural check of BMP files, read without FreeImage.
+//
+// FreeImage reads only the Windows 3 and OS/2 headers, and not even those
+// with 8-bit run-length data; the toolkit's reader takes the V4 and V5
+// headers that image editors write by default, and run lengths. Files that
+// FreeImage refuses go to the toolkit's reader, so their claimed size is
+// checked from the header here, as FreeImage's header-only load does for the
+// files it reads, and their structure is checked where the toolkit's reader
+// trusts it: its run-length decoder follows a "delta" escape, or a run,
+// beyond the last row or the end of a row and writes outside the image, and
+// a header with no rows, no columns or a negative width makes it use the
+// image it could not create.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct BmpHeader {
+  std::uint32_t headerSize = 0;  // 12 (OS/2 1.x), 16..64 (OS/2 2.x), 40, 52, 56, 108 (V4), 124 (V5)
+  std::uint32_t width = 0;       // magnitude of the signed value
+  std::uint32_t height = 0;      // magnitude: negative heights mean top row first
+  std::uint32_t bitsPerPixel = 0;
+  std::uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, ...
+  bool topDown = false;           // a negative height
+  bool negativeWidth = false;     // not allowed by the format
+  std::uint32_t dataOffset = 0;   // where the pixel data starts, from the file header
+};
+
+constexpr std::uint32_t kBmpRle8 = 1;
+constexpr std::uint32_t kBmpRle4 = 2;
+
+// The header of the file at path when it starts with "BM" and a complete
+// info header of a known size; nothing otherwise.
+std::optional<BmpHeader> ReadBmpHeader(const char* path);
+
+// False when the BMP file at path claims no columns, no rows or a negative
+// width, or has run-length data (RLE8 or RLE4) that would write outside the
+// image: a run, a literal stretch or a delta that reaches past the end of a
+// row or beyond the last row, data that starts past the end of the file,
+// run lengths with a bit depth other than theirs (8 for RLE8, 4 for RLE4) or
+// stored top row first (which the format does not allow). Data that ends
+// early is sound: the rows not reached stay empty. True for other sound
+// files and for files that are no BMP.
+bool BmpStructureIsSound(const char* path);
