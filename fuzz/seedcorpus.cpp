@@ -4,6 +4,7 @@
 // is involved.
 //
 // Usage: quenlor_fuzz_seeds IMAGE_FOLDER SETTINGS_FOLDER
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "imagefiles/imagedata.h"
 #include "imagefiles/safefile.h"
@@ -183,6 +185,39 @@ bool WriteBmpSeeds(const std::string& folder) {
   return ok;
 }
 
+// FreeImage reads no cursors: these go to the toolkit's readers. A cursor as
+// the toolkit writes it, and an animated cursor of two frames built around
+// it (the toolkit writes none).
+void AppendLittle32(std::string& bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string RiffChunk(const char* id, const std::string& data) {
+  std::string chunk(id, 4);
+  AppendLittle32(chunk, static_cast<std::uint32_t>(data.size()));
+  chunk += data;
+  if (data.size() % 2 != 0) chunk.push_back(0);
+  return chunk;
+}
+
+bool WriteCursorSeeds(const std::string& folder) {
+  wxImage image = SeedImage();
+  wxMemoryOutputStream encoded;
+  if (!image.SaveFile(encoded, wxBITMAP_TYPE_CUR)) {
+    std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write a cursor\n");
+    return false;
+  }
+  std::string cursor(encoded.GetLength(), '\0');
+  encoded.CopyTo(cursor.data(), cursor.size());
+
+  std::string header;  // anih: size, frames, steps, width, height, bits, planes, rate, flags (icons)
+  for (std::uint32_t value : {36u, 2u, 2u, kWidth, kHeight, 24u, 1u, 10u, 1u}) AppendLittle32(header, value);
+  const std::string frames = "fram" + RiffChunk("icon", cursor) + RiffChunk("icon", cursor);
+  const std::string animated = RiffChunk("RIFF", "ACON" + RiffChunk("anih", header) + RiffChunk("LIST", frames));
+  return WriteBytesAtomically(folder + "/pointer.cur", cursor.data(), cursor.size()) &&
+         WriteBytesAtomically(folder + "/animated.ani", animated.data(), animated.size());
+}
+
 // 28 values as the program writes them: one per line, no final line end.
 std::string FullSettingsText() {
   std::string text;
@@ -252,7 +287,7 @@ int main(int argc, char** argv) {
   wxLog::EnableLogging(false);
   wxInitAllImageHandlers();
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]);
+  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]) && WriteCursorSeeds(argv[1]);
   const bool settings = WriteSettingsSeeds(argv[2]);
   return images && settings ? 0 : 1;
 }

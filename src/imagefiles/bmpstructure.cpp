@@ -1,7 +1,10 @@
 #include "imagefiles/bmpstructure.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include "imagefiles/imageguard.h"
 
 namespace {
 
@@ -12,6 +15,15 @@ struct FileCloser {
 std::uint32_t Little16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 std::uint32_t Little32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool ReadAt(std::FILE* file, long offset, unsigned char* into, std::size_t count) {
+  return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
+}
+
+long FileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  return std::ftell(file);
 }
 
 // The magnitude of a signed 32-bit field, also for its most negative value.
@@ -125,11 +137,48 @@ bool BmpStructureIsSound(const char* path) {
   const std::uint32_t depth = header->compression == kBmpRle8 ? 8 : 4;
   if (header->bitsPerPixel != depth || header->topDown) return false;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file.get());
+  if (!file) return false;
+  const long size = FileSize(file.get());
   if (size < 0 || header->dataOffset > static_cast<unsigned long>(size) ||
       std::fseek(file.get(), static_cast<long>(header->dataOffset), SEEK_SET) != 0) {
     return false;
   }
   return RunLengthWalk(file.get(), *header).IsSound();
+}
+
+namespace {
+
+// One image of a cursor: an info header at offset, then its colours and
+// mask (the header's height counts both).
+bool CursorImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
+  unsigned char info[20];
+  if (offset > static_cast<unsigned long>(fileSize) || !ReadAt(file, offset, info, sizeof info)) return false;
+  const std::uint32_t headerSize = Little32(info);
+  if (headerSize < 40 || headerSize > 124) return false;
+  const std::uint32_t width = Little32(info + 4);
+  const std::uint32_t height = Little32(info + 8);
+  const std::uint32_t compression = Little32(info + 16);
+  if ((width & 0x80000000u) != 0 || (height & 0x80000000u) != 0) return false;
+  if (width == 0 || height < 2) return false;
+  if (compression == kBmpRle8 || compression == kBmpRle4) return false;
+  return ImageSizeIsWithinLimits(ImageHeaderSize{width, height / 2});
+}
+
+}  // namespace
+
+bool CursorStructureIsSound(const char* path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) return true;  // nothing to judge: the reader fails by itself
+  unsigned char directory[6];
+  if (!ReadAt(file.get(), 0, directory, sizeof directory)) return true;
+  if (Little16(directory) != 0 || Little16(directory + 2) != 2) return true;  // no cursor
+  const long size = FileSize(file.get());
+  const std::uint32_t count = Little16(directory + 4);
+  if (count == 0 || size < 0) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    unsigned char entry[16];
+    if (!ReadAt(file.get(), 6 + 16 * static_cast<long>(i), entry, sizeof entry)) return false;
+    if (!CursorImageIsSound(file.get(), size, Little32(entry + 12))) return false;
+  }
+  return true;
 }

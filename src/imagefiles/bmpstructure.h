@@ -1,4 +1,6 @@
-// The header and a structural check of BMP files, read without FreeImage.
+// The header and a structural check of BMP files, and of mouse cursors,
+// whose images are BMP data without the file header, read without
+// FreeImage.
 //
 // FreeImage reads only the Windows 3 and OS/2 headers, and not even those
 // with 8-bit run-length data; the toolkit's reader takes the V4 and V5
@@ -9,7 +11,8 @@
 // trusts it: its run-length decoder follows a "delta" escape, or a run,
 // beyond the last row or the end of a row and writes outside the image, and
 // a header with no rows, no columns or a negative width makes it use the
-// image it could not create.
+// image it could not create. Its cursor reader hands each image to the same
+// code.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +45,11 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path);
 // early is sound: the rows not reached stay empty. True for other sound
 // files and for files that are no BMP.
 bool BmpStructureIsSound(const char* path);
+
+// False when a mouse cursor file at path (.cur: reserved 0, type 2) has an
+// image that lies outside the file, does not start with an info header of
+// a known size, claims no columns, fewer than two rows (colours and mask),
+// a negative size or more than the image limits (kMaxImagePixels,
+// kMaxImageSide), or is run-length encoded, which no cursor is. True for
+// sound cursors and for files that are no cursor.
+bool CursorStructureIsSound(const char* path);

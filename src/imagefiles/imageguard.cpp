@@ -145,8 +145,9 @@ wxBitmapType ToolkitReaderFor(const char* path) {
   if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return wxBITMAP_TYPE_INVALID;
   file.reset();
   const unsigned char cursor[] = {0, 0, 2, 0};
-  if (std::memcmp(start, cursor, 4) == 0) return wxBITMAP_TYPE_CUR;
-  if (std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "ACON", 4) == 0) return wxBITMAP_TYPE_ANI;
+  if (std::memcmp(start, cursor, 4) == 0) {
+    return CursorStructureIsSound(path) ? wxBITMAP_TYPE_CUR : wxBITMAP_TYPE_INVALID;
+  }
   if (std::memcmp(start, "BM", 2) == 0) {
     // The name may have made the checks above take the file for another
     // format: its size is checked as a BMP's here.

@@ -46,22 +46,23 @@ bool ImageFileIsAcceptable(const char* path);
 // is read with (never another, as the toolkit's own choice would try every
 // reader whose signature check the file passes); wxBITMAP_TYPE_INVALID for
 // none. Only files that ImageFileIsAcceptable, and of them only:
-// - BMP files ("BM") with a complete header whose size is within the
-//   limits: FreeImage refuses the V4 and V5 headers that image editors write
-//   by default, and 8-bit run-length data;
-// - mouse cursors (.cur) and animated cursors (.ani), which FreeImage has no
-//   reader for.
+// - BMP files ("BM") whose header's size is within the limits and whose
+//   structure is sound (bmpstructure.h): FreeImage refuses the V4 and V5
+//   headers that image editors write by default, and 8-bit run lengths;
+// - mouse cursors (.cur) whose structure is sound (bmpstructure.h), which
+//   FreeImage has no reader for.
 //
-// The toolkit's other readers stay out: they survived no fuzzing, and
-// FreeImage reads every other format they read, so a file of such a format
-// that FreeImage refused is damaged, and the toolkit's decoders fare worse
-// with damage. Its anymap reader divides by the file's maximum value
-// unchecked, and skips leading comment lines by recursion, one level per
-// line, so that a few megabytes of them exhaust the stack; its GIF decoder
-// decodes every frame up front, at whatever size each claims, and crashes
-// on some broken frames; and their checks of the signature are laxer than
-// FreeImage's ("GIF" for a GIF), so they see damaged files that FreeImage
-// did not even recognise.
+// Each of the toolkit's readers was fuzzed on this path, behind FreeImage,
+// and fed directly. Only those two survived with the checks above. The
+// others stay out: the animated cursor reader asserts on frame indices
+// beyond its frames, the anymap reader divides by the file's maximum value
+// unchecked, skips leading comment lines by recursion, one level per line,
+// so that a few megabytes of them exhaust the stack, and uses the image it
+// failed to make; the GIF decoder decodes every frame up front, at whatever
+// size each claims, leaks and crashes on some broken frames; the Targa
+// reader reads outside its buffers. And FreeImage reads every format those
+// readers read, so a file of such a format that it refused is damaged,
+// which the toolkit's decoders handle worse.
 wxBitmapType ToolkitReaderFor(const char* path);
 
 // Whether ToolkitReaderFor names a reader.

@@ -2,9 +2,12 @@
 // write by default, and 8-bit run lengths) open through the toolkit's BMP
 // reader with exactly their pixels; the files whose structure would lead
 // that reader outside the image are refused before it runs.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "support/bmpwriter.h"
+#include "support/runprocess.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -274,5 +278,55 @@ TEST_P(BmpStructureTest, OnlySoundFilesReachTheToolkitsReader) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpStructureTest, ::testing::ValuesIn(kStructures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Names outside ASCII under the plain "C" locale -------------------------
+
+// Sets the C library's character locale for the lifetime of the object.
+class CharacterLocale {
+ public:
+  explicit CharacterLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+    std::setlocale(LC_CTYPE, name);
+  }
+  ~CharacterLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+  CharacterLocale(const CharacterLocale&) = delete;
+  CharacterLocale& operator=(const CharacterLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// In the "C" locale the C library cannot convert the UTF-8 bytes of these
+// names; the toolkit's reader must still get the file, by the name's bytes,
+// in the holder and in the command-line tool.
+TEST(BmpWithANonAsciiName, OpensUnderThePlainLocaleInTheHolderAndTheTool) {
+  TempDir dir;
+  const std::string folder = dir.File("zdj\xC4\x99" "cia \xE5\x86\x99\xE7\x9C\x9F");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string input = folder + "/\xC5\xBC\xC3\xB3\xC5\x82w Gr\xC3\xBC\xC3\x9F.bmp";
+  const std::string output = folder + "/\xC5\xBC\xC3\xB3\xC5\x82w \xE8\x8A\xB1.png";
+  const Picture picture = MakePicture(0);
+  ASSERT_TRUE(craftedfiles::WriteFile(input, bmpwriter::Write(picture, {InfoHeader::V5, Encoding::Rgb24}).value()));
+
+  {
+    const CharacterLocale plainC("C");
+    const AssertionsFail assertionsFail;
+    std::unique_ptr<ImageData> holder = LoadImageFile(input.c_str());
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->GetImage()->IsOk());
+    EXPECT_EQ(LargestDifference(*holder->GetImage(), picture), 0);
+  }
+
+  // Without reduction the tool gives the image back up to the rounding of
+  // its colour conversions.
+  const testsupport::ProcessResult run = testsupport::RunProcess(
+      "/usr/bin/env", {"LC_ALL=C", QUENLOR_CLI_PATH, "--quiet", "--reduction", "0", input, output});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  std::unique_ptr<ImageData> written = LoadImageFile(output.c_str());
+  ASSERT_TRUE(written && written->GetImage()->IsOk());
+  const int difference = LargestDifference(*written->GetImage(), picture);
+  EXPECT_GE(difference, 0);
+  EXPECT_LE(difference, 1);
+}
 
 }  // namespace

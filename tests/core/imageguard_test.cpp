@@ -483,6 +483,37 @@ Bytes Cursor() {
   return bytes;
 }
 
+// The cursor with a field of its first image's info header replaced.
+Bytes CursorWithImageField(std::size_t field, std::uint32_t value) {
+  Bytes cursor = Cursor();
+  const std::uint32_t image = cursor.at(18) | cursor.at(19) << 8 | cursor.at(20) << 16 | cursor.at(21) << 24;
+  PutLittleEndian(cursor, image + field, value, 4);
+  return cursor;
+}
+
+// An animated cursor of two frames, each the cursor above.
+Bytes AnimatedCursor() {
+  auto chunk = [](const char* id, const Bytes& data) {
+    Bytes bytes(id, id + 4);
+    AppendLittleEndian(bytes, data.size(), 4);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0) bytes.push_back(0);
+    return bytes;
+  };
+  Bytes header;  // size, frames, steps, width, height, bits, planes, rate, flags (icons)
+  for (std::uint32_t value : {36u, 2u, 2u, 5u, 4u, 24u, 1u, 10u, 1u}) AppendLittleEndian(header, value, 4);
+  Bytes frames{'f', 'r', 'a', 'm'};
+  for (int i = 0; i < 2; ++i) {
+    const Bytes icon = chunk("icon", Cursor());
+    frames.insert(frames.end(), icon.begin(), icon.end());
+  }
+  Bytes content{'A', 'C', 'O', 'N'};
+  for (const Bytes& part : {chunk("anih", header), chunk("LIST", frames)}) {
+    content.insert(content.end(), part.begin(), part.end());
+  }
+  return chunk("RIFF", content);
+}
+
 const ToolkitCase kToolkitCases[] = {
     // The toolkit's reader would divide by the maximum value 0.
     {"AnymapWithMaximumZero", "zero.pgm", [] { return Text("P2\n2 2\n0\n1 2 3 4\n"); }, false, 0},
@@ -508,6 +539,25 @@ const ToolkitCase kToolkitCases[] = {
      false, 0},
     {"AnymapStillLoadsThroughFreeImage", "grey.pgm", [] { return Text("P2\n2 2\n255\n0 64 128 255\n"); }, false, 2},
     {"CursorLoadsThroughTheToolkit", "pointer.cur", Cursor, true, 5},
+    // Found by fuzzing: the cursor reader makes no image of no columns and
+    // then uses it (an assertion, a message box for the user); one row is
+    // no image either, as the mask takes half of the rows.
+    {"CursorWithoutColumns", "empty.cur", [] { return CursorWithImageField(4, 0); }, false, 0},
+    {"CursorWithOneRow", "flat.cur", [] { return CursorWithImageField(8, 1); }, false, 0},
+    {"CursorWithANegativeWidth", "mirror.cur", [] { return CursorWithImageField(4, 0xFFFFFFFBu); }, false, 0},
+    // The run-length decoder that BMP files showed to write outside the
+    // image serves cursors as well; no cursor is run-length encoded.
+    {"RunLengthCursor", "packed.cur", [] { return CursorWithImageField(16, 1); }, false, 0},
+    {"CursorImagePastTheEnd", "cut.cur",
+     [] {
+       Bytes cursor = Cursor();
+       PutLittleEndian(cursor, 18, cursor.size() + 1, 4);
+       return cursor;
+     },
+     false, 0},
+    // Found by fuzzing: the animated cursor reader asserts on frame indices
+    // beyond its frames. Animated cursors stay out, sound ones too.
+    {"AnimatedCursorStaysOut", "pointer.ani", AnimatedCursor, false, 0},
 };
 
 class ToolkitFallbackTest : public ::testing::TestWithParam<ToolkitCase> {};
@@ -530,5 +580,15 @@ TEST_P(ToolkitFallbackTest, DecidesAndLoadsWithoutACrash) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ToolkitFallbackTest, ::testing::ValuesIn(kToolkitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The animated cursor of the table is sound: the toolkit reads it, and it
+// stays out all the same.
+TEST(ToolkitFallback, TheAnimatedCursorKeptOutIsOneTheToolkitReads) {
+  const Bytes animated = AnimatedCursor();
+  wxMemoryInputStream stream(animated.data(), animated.size());
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_ANI));
+  EXPECT_EQ(image.GetWidth(), 5);
+}
 
 }  // namespace
