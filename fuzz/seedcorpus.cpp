@@ -185,9 +185,10 @@ bool WriteBmpSeeds(const std::string& folder) {
   return ok;
 }
 
-// FreeImage reads no cursors: these go to the toolkit's readers. A cursor as
-// the toolkit writes it, and an animated cursor of two frames built around
-// it (the toolkit writes none).
+// Icons and cursors as the toolkit writes them (FreeImage reads no cursors,
+// and the damaged icons it refuses go to the toolkit's reader), and an
+// animated cursor of two frames built around the cursor (the toolkit writes
+// none; animated cursors must stay out).
 void AppendLittle32(std::string& bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
 }
@@ -200,21 +201,28 @@ std::string RiffChunk(const char* id, const std::string& data) {
   return chunk;
 }
 
-bool WriteCursorSeeds(const std::string& folder) {
+std::string ToolkitEncoded(wxBitmapType type) {
   wxImage image = SeedImage();
   wxMemoryOutputStream encoded;
-  if (!image.SaveFile(encoded, wxBITMAP_TYPE_CUR)) {
-    std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write a cursor\n");
+  if (!image.SaveFile(encoded, type)) return std::string();
+  std::string bytes(encoded.GetLength(), '\0');
+  encoded.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+bool WriteIconSeeds(const std::string& folder) {
+  const std::string icon = ToolkitEncoded(wxBITMAP_TYPE_ICO);
+  const std::string cursor = ToolkitEncoded(wxBITMAP_TYPE_CUR);
+  if (icon.empty() || cursor.empty()) {
+    std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write an icon or a cursor\n");
     return false;
   }
-  std::string cursor(encoded.GetLength(), '\0');
-  encoded.CopyTo(cursor.data(), cursor.size());
-
   std::string header;  // anih: size, frames, steps, width, height, bits, planes, rate, flags (icons)
   for (std::uint32_t value : {36u, 2u, 2u, kWidth, kHeight, 24u, 1u, 10u, 1u}) AppendLittle32(header, value);
   const std::string frames = "fram" + RiffChunk("icon", cursor) + RiffChunk("icon", cursor);
   const std::string animated = RiffChunk("RIFF", "ACON" + RiffChunk("anih", header) + RiffChunk("LIST", frames));
-  return WriteBytesAtomically(folder + "/pointer.cur", cursor.data(), cursor.size()) &&
+  return WriteBytesAtomically(folder + "/toolkit.ico", icon.data(), icon.size()) &&
+         WriteBytesAtomically(folder + "/pointer.cur", cursor.data(), cursor.size()) &&
          WriteBytesAtomically(folder + "/animated.ani", animated.data(), animated.size());
 }
 
@@ -287,7 +295,7 @@ int main(int argc, char** argv) {
   wxLog::EnableLogging(false);
   wxInitAllImageHandlers();
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]) && WriteCursorSeeds(argv[1]);
+  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]) && WriteIconSeeds(argv[1]);
   const bool settings = WriteSettingsSeeds(argv[2]);
   return images && settings ? 0 : 1;
 }

@@ -148,9 +148,9 @@ bool BmpStructureIsSound(const char* path) {
 
 namespace {
 
-// One image of a cursor: an info header at offset, then its colours and
-// mask (the header's height counts both).
-bool CursorImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
+// One image of an icon or cursor: an info header at offset, then its
+// colours and mask (the header's height counts both).
+bool IconImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
   unsigned char info[20];
   if (offset > static_cast<unsigned long>(fileSize) || !ReadAt(file, offset, info, sizeof info)) return false;
   const std::uint32_t headerSize = Little32(info);
@@ -166,19 +166,20 @@ bool CursorImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
 
 }  // namespace
 
-bool CursorStructureIsSound(const char* path) {
+bool IconStructureIsSound(const char* path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) return true;  // nothing to judge: the reader fails by itself
   unsigned char directory[6];
   if (!ReadAt(file.get(), 0, directory, sizeof directory)) return true;
-  if (Little16(directory) != 0 || Little16(directory + 2) != 2) return true;  // no cursor
+  const std::uint32_t type = Little16(directory + 2);
+  if (Little16(directory) != 0 || (type != 1 && type != 2)) return true;  // neither icon nor cursor
   const long size = FileSize(file.get());
   const std::uint32_t count = Little16(directory + 4);
   if (count == 0 || size < 0) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     unsigned char entry[16];
     if (!ReadAt(file.get(), 6 + 16 * static_cast<long>(i), entry, sizeof entry)) return false;
-    if (!CursorImageIsSound(file.get(), size, Little32(entry + 12))) return false;
+    if (!IconImageIsSound(file.get(), size, Little32(entry + 12))) return false;
   }
   return true;
 }

@@ -1,5 +1,5 @@
-// The header and a structural check of BMP files, and of mouse cursors,
-// whose images are BMP data without the file header, read without
+// The header and a structural check of BMP files, and of icons and mouse
+// cursors, whose images are BMP data without the file header, read without
 // FreeImage.
 //
 // FreeImage reads only the Windows 3 and OS/2 headers, and not even those
@@ -11,8 +11,8 @@
 // trusts it: its run-length decoder follows a "delta" escape, or a run,
 // beyond the last row or the end of a row and writes outside the image, and
 // a header with no rows, no columns or a negative width makes it use the
-// image it could not create. Its cursor reader hands each image to the same
-// code.
+// image it could not create. Its icon and cursor readers hand each image to
+// the same code.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,10 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path);
 // files and for files that are no BMP.
 bool BmpStructureIsSound(const char* path);
 
-// False when a mouse cursor file at path (.cur: reserved 0, type 2) has an
-// image that lies outside the file, does not start with an info header of
-// a known size, claims no columns, fewer than two rows (colours and mask),
-// a negative size or more than the image limits (kMaxImagePixels,
-// kMaxImageSide), or is run-length encoded, which no cursor is. True for
-// sound cursors and for files that are no cursor.
-bool CursorStructureIsSound(const char* path);
+// False when an icon (.ico: reserved 0, type 1) or mouse cursor file (.cur:
+// type 2) at path has an image that lies outside the file, does not start
+// with an info header of a known size, claims no columns, fewer than two
+// rows (colours and mask), a negative size or more than the image limits
+// (kMaxImagePixels, kMaxImageSide), or is run-length encoded, which no icon
+// is. True for sound files and for files that are neither.
+bool IconStructureIsSound(const char* path);

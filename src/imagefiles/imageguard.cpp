@@ -144,15 +144,34 @@ wxBitmapType ToolkitReaderFor(const char* path) {
   unsigned char start[12];
   if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return wxBITMAP_TYPE_INVALID;
   file.reset();
+  const unsigned char icon[] = {0, 0, 1, 0};
   const unsigned char cursor[] = {0, 0, 2, 0};
-  if (std::memcmp(start, cursor, 4) == 0) {
-    return CursorStructureIsSound(path) ? wxBITMAP_TYPE_CUR : wxBITMAP_TYPE_INVALID;
+  if (std::memcmp(start, icon, 4) == 0 || std::memcmp(start, cursor, 4) == 0) {
+    if (!IconStructureIsSound(path)) return wxBITMAP_TYPE_INVALID;
+    return start[2] == 1 ? wxBITMAP_TYPE_ICO : wxBITMAP_TYPE_CUR;
   }
   if (std::memcmp(start, "BM", 2) == 0) {
     // The name may have made the checks above take the file for another
     // format: its size is checked as a BMP's here.
     const std::optional<ImageHeaderSize> size = BmpHeaderSize(path);
     if (size && ImageSizeIsWithinLimits(*size) && BmpStructureIsSound(path)) return wxBITMAP_TYPE_BMP;
+    return wxBITMAP_TYPE_INVALID;
+  }
+  // Damaged files of formats FreeImage reads as well, known by their
+  // content, and only when their claimed size could be read and is within
+  // the limits: the toolkit's readers allocate whatever a header claims.
+  static const struct {
+    FREE_IMAGE_FORMAT format;
+    wxBitmapType reader;
+  } kAlsoReadByToolkit[] = {
+      {FIF_PNG, wxBITMAP_TYPE_PNG}, {FIF_JPEG, wxBITMAP_TYPE_JPEG},
+      {FIF_TIFF, wxBITMAP_TYPE_TIF}, {FIF_PCX, wxBITMAP_TYPE_PCX},
+  };
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  for (const auto& also : kAlsoReadByToolkit) {
+    if (format != also.format) continue;
+    const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
+    return size && ImageSizeIsWithinLimits(*size) ? also.reader : wxBITMAP_TYPE_INVALID;
   }
   return wxBITMAP_TYPE_INVALID;
 }

@@ -45,24 +45,26 @@ bool ImageFileIsAcceptable(const char* path);
 // The toolkit's reader that a file FreeImage could not read may go to, and
 // is read with (never another, as the toolkit's own choice would try every
 // reader whose signature check the file passes); wxBITMAP_TYPE_INVALID for
-// none. Only files that ImageFileIsAcceptable, and of them only:
+// none. Only files that ImageFileIsAcceptable, chosen by their content:
 // - BMP files ("BM") whose header's size is within the limits and whose
 //   structure is sound (bmpstructure.h): FreeImage refuses the V4 and V5
 //   headers that image editors write by default, and 8-bit run lengths;
-// - mouse cursors (.cur) whose structure is sound (bmpstructure.h), which
-//   FreeImage has no reader for.
+// - icons and mouse cursors whose structure is sound (bmpstructure.h);
+//   FreeImage has no reader for cursors;
+// - PNG, JPEG, TIFF and PCX files whose claimed size could be read and is
+//   within the limits.
 //
 // Each of the toolkit's readers was fuzzed on this path, behind FreeImage,
-// and fed directly. Only those two survived with the checks above. The
-// others stay out: the animated cursor reader asserts on frame indices
-// beyond its frames, the anymap reader divides by the file's maximum value
-// unchecked, skips leading comment lines by recursion, one level per line,
-// so that a few megabytes of them exhaust the stack, and uses the image it
-// failed to make; the GIF decoder decodes every frame up front, at whatever
-// size each claims, leaks and crashes on some broken frames; the Targa
-// reader reads outside its buffers. And FreeImage reads every format those
-// readers read, so a file of such a format that it refused is damaged,
-// which the toolkit's decoders handle worse.
+// and fed directly; those above survived, the BMP, icon and cursor readers
+// only with the structural checks. The others stay out: the animated cursor
+// reader asserts on frame indices beyond its frames; the anymap reader
+// divides by the file's maximum value unchecked, skips leading comment lines
+// by recursion, one level per line (a few megabytes of them exhaust the
+// stack), and uses the image it failed to make; the GIF decoder decodes
+// every frame up front at whatever size each claims, leaks, and crashes on
+// some broken frames; the Targa reader reads outside its buffers; the XPM
+// reader copies between overlapping buffers; the IFF reader divides by
+// zero.
 wxBitmapType ToolkitReaderFor(const char* path);
 
 // Whether ToolkitReaderFor names a reader.

@@ -581,6 +581,41 @@ TEST_P(ToolkitFallbackTest, DecidesAndLoadsWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(Files, ToolkitFallbackTest, ::testing::ValuesIn(kToolkitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The reader is named by the file's content, whatever its name; of the
+// formats FreeImage reads as well, only those whose toolkit readers survived
+// fuzzing, and only with a size claim that could be read.
+TEST(ToolkitFallback, NamesTheReaderByContent) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    wxBitmapType reader;
+  };
+  Bytes icon = Cursor();
+  icon.at(2) = 1;  // the same image in an icon file
+  Bytes unreadablePngHeader = craftedfiles::PngClaiming(64, 48);
+  unreadablePngHeader.at(29) ^= 0xFF;  // the header chunk's checksum
+  const Case cases[] = {
+      {"BmpV5", BmpV5(64, 48), wxBITMAP_TYPE_BMP},
+      {"Cursor", Cursor(), wxBITMAP_TYPE_CUR},
+      {"Icon", icon, wxBITMAP_TYPE_ICO},
+      {"Png", craftedfiles::PngClaiming(64, 48), wxBITMAP_TYPE_PNG},
+      {"Jpeg", Encoded(FIF_JPEG, 90), wxBITMAP_TYPE_JPEG},
+      {"Tiff", Encoded(FIF_TIFF), wxBITMAP_TYPE_TIF},
+      {"PngWhoseHeaderCannotBeRead", unreadablePngHeader, wxBITMAP_TYPE_INVALID},
+      {"Anymap", Pnm(8, 8), wxBITMAP_TYPE_INVALID},
+      {"Gif", Gif(8, 8), wxBITMAP_TYPE_INVALID},
+      {"Targa", Targa(16, 16), wxBITMAP_TYPE_INVALID},
+      {"AnimatedCursor", AnimatedCursor(), wxBITMAP_TYPE_INVALID},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("named.dat");
+    ASSERT_TRUE(craftedfiles::WriteFile(path, c.bytes));
+    EXPECT_EQ(ToolkitReaderFor(path.c_str()), c.reader);
+  }
+}
+
 // The animated cursor of the table is sound: the toolkit reads it, and it
 // stays out all the same.
 TEST(ToolkitFallback, TheAnimatedCursorKeptOutIsOneTheToolkitReads) {
