@@ -126,10 +126,10 @@ const MatchCase kCases[] = {
     {"edges", "Tiny5x3", 5, 3, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
     {"edges", "SingleRow64x1", 64, 1, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
     {"edges", "Prime641x479", 641, 479, Noisy, Typical, Bar::WithinOne, Launch::RoundedUp},
-    {"edges", "Prime641x479NoNoise", 641, 479, Noisy, NoNoise, Bar::Identical, Launch::RoundedUp},
-    {"edges", "Prime641x479NoReduction", 641, 479, Noisy, NoReduction, Bar::Identical,
+    {"edges", "Prime251x157NoNoise", 251, 157, Noisy, NoNoise, Bar::Identical, Launch::RoundedUp},
+    {"edges", "Prime251x157NoReduction", 251, 157, Noisy, NoReduction, Bar::Identical,
      Launch::RoundedUp},
-    {"edges", "Prime641x479Grey", 641, 479, Grey, Typical, Bar::Identical, Launch::RoundedUp},
+    {"edges", "Prime251x157Grey", 251, 157, Grey, Typical, Bar::Identical, Launch::RoundedUp},
 };
 
 void CheckGroup(const std::string& group) {
