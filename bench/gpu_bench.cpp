@@ -4,9 +4,9 @@
 // and released inside the run. Device preparation (context, kernel builds,
 // PoCL's compilation for the run's work-group sizes) happens before timing.
 //
-// Besides the rate it reports how far the result lies from the CPU engine's:
-// the number of differing bytes, their share in per cent and the largest
-// difference.
+// Besides the rate each reports how far the result lies from the CPU
+// engine's: the number of differing bytes, their share in per cent and the
+// largest difference.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -47,6 +47,27 @@ OpenCLFilter* PreparedFilter() {
   return filter.get();
 }
 
+// Distance of the GPU result from the CPU engine's, after the timing: the
+// number of differing bytes, their share in per cent and the largest
+// difference.
+void CountDifferencesFromCpu(benchmark::State& state, const benchsupport::RgbImage& image,
+                             const std::uint8_t* gpu) {
+  const RgbBuffer cpu = StandardFilter::Apply(image.data(), image.width, image.height, true, nullptr,
+                                              benchsupport::TypicalSettings());
+  if (!cpu) return;
+  const std::size_t bytes = std::size_t(image.width) * image.height * 3;
+  std::size_t differing = 0;
+  int largest = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const int difference = std::abs(int(cpu[i]) - int(gpu[i]));
+    differing += difference != 0;
+    largest = std::max(largest, difference);
+  }
+  state.counters["diff_bytes"] = double(differing);
+  state.counters["diff_pct"] = 100.0 * double(differing) / double(bytes);
+  state.counters["diff_max"] = largest;
+}
+
 void BM_StandardFilterGpuPocl(benchmark::State& state) {
   const auto& image = benchsupport::NoisyPhoto(benchsupport::kWidth12MP, benchsupport::kHeight12MP);
   const FilterSettings settings = benchsupport::TypicalSettings();
@@ -74,22 +95,7 @@ void BM_StandardFilterGpuPocl(benchmark::State& state) {
   const double megapixels = double(image.width) * image.height * 1e-6;
   state.counters["MP/s"] =
       benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);
-
-  // Distance from the CPU engine; the timing ended with the loop.
-  const RgbBuffer cpu =
-      StandardFilter::Apply(image.data(), image.width, image.height, true, nullptr, settings);
-  if (!cpu) return;
-  const std::size_t bytes = std::size_t(image.width) * image.height * 3;
-  std::size_t differing = 0;
-  int largest = 0;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    const int difference = std::abs(int(cpu[i]) - int(last[i]));
-    differing += difference != 0;
-    largest = std::max(largest, difference);
-  }
-  state.counters["diff_bytes"] = double(differing);
-  state.counters["diff_pct"] = 100.0 * double(differing) / double(bytes);
-  state.counters["diff_max"] = largest;
+  CountDifferencesFromCpu(state, image, last.get());
 }
 
 BENCHMARK(BM_StandardFilterGpuPocl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -126,6 +132,7 @@ void BM_StandardFilterGpuPoclAtSize(benchmark::State& state) {
   const double megapixels = double(width) * height * 1e-6;
   state.counters["MP/s"] =
       benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+  CountDifferencesFromCpu(state, image, last.get());
 }
 
 BENCHMARK(BM_StandardFilterGpuPoclAtSize)
