@@ -1,7 +1,7 @@
 // A photograph saved as BMP the way image editors save it by default (the V5
 // header, which FreeImage refuses) opens in the window through File > Open
 // with every pixel as written, under a name with Polish and Japanese letters.
-#include <clocale>
+// CTest runs this file under C.UTF-8 and under the C locale.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,23 +43,9 @@ bmpwriter::Picture TwentyFourMegapixelPhoto() {
   return picture;
 }
 
-// The character locale for the file names: UTF-8, whatever the test was
-// started with.
-class Utf8Names {
- public:
-  Utf8Names() : previous_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
-  ~Utf8Names() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  std::string previous_;
-};
-
 TEST(BmpFileInTheWindow, AV5PhotographOpensWithEveryPixel) {
   FreshWorkingDirectory directory;
   RecordedPrompts prompts;
-  const Utf8Names utf8;
   filterSettings = FilterSettings();
   const std::string path = directory.File("kwiat \xC5\xBC\xC3\xB3\xC5\x82ty \xE8\x8A\xB1.bmp");
   const bmpwriter::Picture photo = TwentyFourMegapixelPhoto();
