@@ -11,9 +11,14 @@ namespace {
 // The toolkit's readers and writers, registered while the module is loaded.
 // The tool set up the toolkit's base before the module's library came, so
 // the toolkit's own clean-up never learns of them: they go when the module
-// ends, before the toolkit's library does.
+// ends, before the toolkit's library does. The BMP reader is one of the
+// toolkit's standard handlers, which only a started window toolkit
+// registers by itself.
 struct ImageHandlers {
-  ImageHandlers() { wxInitAllImageHandlers(); }
+  ImageHandlers() {
+    wxImage::InitStandardHandlers();
+    wxInitAllImageHandlers();
+  }
   ~ImageHandlers() { wxImage::CleanUpHandlers(); }
 };
 
