@@ -16,6 +16,10 @@ find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc photo videoio imgcodecs)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
+# Which faces the system's fonts have: the main window's light texts keep
+# the normal weight where the lightest face is too thin to read.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)
 add_library(FreeImage::FreeImage UNKNOWN IMPORTED)

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   libopencv-dev
-  libcanberra-dev libasound2-dev sound-theme-freedesktop
+  libcanberra-dev libasound2-dev sound-theme-freedesktop libfontconfig-dev
   cimg-dev
   libfreeimage-dev libtiff-dev
   libcli11-dev

@@ -26,6 +26,7 @@
 #include "buildconfig.h"
 #include "frame/language.h"
 #include "frame/layouthelpers.h"
+#include "frame/lightfont.h"
 #include "frame/quenlorframe.h"
 #include "frame/settingsfile.h"
 #include "gpu/gpustate.h"
@@ -87,7 +88,7 @@ QuenlorFrame::QuenlorFrame(wxWindow* parent, wxWindowID /*id*/) {
          wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "wxID_ANY");
   SetClientSize(1000, 700);
   boldFont = GuiFontWithWeight(wxFONTWEIGHT_BOLD);
-  lightFont = GuiFontWithWeight(wxFONTWEIGHT_LIGHT);
+  lightFont = GuiFontWithWeight(ReadableLightWeight(DefaultGuiFont().GetFaceName()));
 
   BuildImageAreaAndNotebook();
   BuildImagesPage();
