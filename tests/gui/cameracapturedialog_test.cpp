@@ -35,6 +35,8 @@
 
 namespace {
 
+using frametest::Press;
+
 using frametest::FreshWorkingDirectory;
 using frametest::ScopedFrame;
 
@@ -66,12 +68,6 @@ class MessageBoxRecorder : public wxModalDialogHook {
   }
   void Exit(wxDialog*) override {}
 };
-
-void Press(wxWindow* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
 
 // Types a number into the spin control, as its arrows or keyboard would.
 void ChooseDevice(CameraCaptureDialog& dialog, int number) {

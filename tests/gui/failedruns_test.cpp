@@ -37,13 +37,9 @@
 
 namespace {
 
-using frametest::kOpenedPhoto;
+using frametest::Press;
 
-void Press(wxButton* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
+using frametest::kOpenedPhoto;
 
 // What a click on a filter-type toggle does.
 void Toggle(wxToggleButton* button) {

@@ -23,28 +23,15 @@
 
 namespace {
 
+using frametest::Pixels;
+using frametest::SendMenu;
+using frametest::Press;
+
 using frametest::FreshWorkingDirectory;
 using frametest::RecordedPrompts;
 using frametest::ScopedFrame;
 
 const char kPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_420.jpg";
-
-std::vector<unsigned char> Pixels(const wxImage& image) {
-  const unsigned char* data = image.GetData();
-  return std::vector<unsigned char>(data, data + image.GetWidth() * image.GetHeight() * 3);
-}
-
-bool SendMenu(QuenlorFrame* frame, long id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(frame);
-  return frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void Press(wxButton* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
 
 class FileCommandsTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/grid.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -98,6 +99,33 @@ inline void DestroyFrame(QuenlorFrame* frame) {
     frame->Destroy();
     wxTheApp->ProcessIdle();
   }
+}
+
+// What a user's choice of a menu command sends the window; true when a
+// handler took it.
+inline bool SendMenu(QuenlorFrame* frame, long id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(frame);
+  return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+// What a click on a button sends.
+inline void Press(wxWindow* button) {
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(event);
+}
+
+// What a click on a row of the images grid sends.
+inline void Select(QuenlorFrame* frame, int row) {
+  wxGridEvent select(frame->ImagesGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->ImagesGrid, row, 1);
+  frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
+}
+
+// The RGB bytes of an image.
+inline std::vector<unsigned char> Pixels(const wxImage& image) {
+  const unsigned char* data = image.GetData();
+  return std::vector<unsigned char>(data, data + static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3);
 }
 
 // The main window, destroyed at the end of the scope.

@@ -420,12 +420,6 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemWithItsLabelHelpAndState) {
   EXPECT_EQ(frame->HomeMenu, bar->GetMenu(4));
 }
 
-bool SendMenuCommand(QuenlorFrame* frame, long id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(frame);
-  return frame->GetEventHandler()->ProcessEvent(event);
-}
-
 TEST_F(MainWindowTest, WebMenuItemsOpenTheirAddressesInTheBrowser) {
   ScopedFrame frame;
   const std::pair<long, const char*> items[] = {
@@ -437,7 +431,7 @@ TEST_F(MainWindowTest, WebMenuItemsOpenTheirAddressesInTheBrowser) {
   };
   for (const auto& [id, address] : items) {
     prompts.addresses.clear();
-    EXPECT_TRUE(SendMenuCommand(frame.frame, id));
+    EXPECT_TRUE(frametest::SendMenu(frame.frame, id));
     ASSERT_EQ(prompts.addresses.size(), 1u) << address;
     EXPECT_EQ(prompts.addresses[0], address);
     EXPECT_EQ(prompts.addresses[0].rfind("https://", 0), 0u);
@@ -473,7 +467,7 @@ TEST_F(MainWindowTest, CommandsWithoutAnImageOrWithACancelledChooserAreQuiet) {
   for (long id : {QuenlorFrame::ID_OPENFILEMENUITEM, QuenlorFrame::ID_SAVEMENUITEM,
                   QuenlorFrame::ID_SAVEASMENUITEM, QuenlorFrame::ID_CLOSEFILEMENUITEM,
                   QuenlorFrame::ID_UNDOMENUITEM, QuenlorFrame::ID_CAPTUREFROMCAMERAMENUITEM}) {
-    EXPECT_TRUE(SendMenuCommand(frame.frame, id)) << id;
+    EXPECT_TRUE(frametest::SendMenu(frame.frame, id)) << id;
   }
   SetFileChooser(nullptr);
   EXPECT_EQ(choosersShown, 2);  // Open File and Save As
@@ -494,7 +488,7 @@ TEST_F(MainWindowTest, QuitClosesTheWindowWithoutAskingIt) {
     couldVeto = event.CanVeto();
     event.Skip();
   });
-  EXPECT_TRUE(SendMenuCommand(frame.frame, QuenlorFrame::ID_QUITMENUITEM));
+  EXPECT_TRUE(frametest::SendMenu(frame.frame, QuenlorFrame::ID_QUITMENUITEM));
   EXPECT_TRUE(closed);
   EXPECT_FALSE(couldVeto);
 }

@@ -30,33 +30,17 @@
 
 namespace {
 
+using frametest::SendMenu;
+using frametest::Press;
+using frametest::Select;
+using frametest::Pixels;
+
 // The names are what this file is about: one photograph of a camera's
 // size, the others small, so that both locales' runs stay quick under the
 // sanitizers.
 const char kSmallPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower_small.q85_444_non_interleaved.jpg";
 const wxSize kSmallSize(510, 532);
 const wxSize kCameraSize(cameraphoto::kWidth, cameraphoto::kHeight);
-
-bool SendMenu(QuenlorFrame* frame, long id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(frame);
-  return frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void Press(wxButton* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
-
-void Select(QuenlorFrame* frame, int row) {
-  wxGridEvent select(frame->ImagesGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->ImagesGrid, row, 1);
-  frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
-}
-
-std::vector<unsigned char> Pixels(const wxImage& image) {
-  return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
-}
 
 // What a click on a filter-type toggle does.
 void Toggle(wxToggleButton* button) {

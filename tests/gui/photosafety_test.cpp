@@ -31,31 +31,15 @@
 
 namespace {
 
+using frametest::SendMenu;
+using frametest::Press;
+using frametest::Select;
+using frametest::Pixels;
+
 using frametest::kOpenedPhoto;
 
 const wxSize kCameraSize(cameraphoto::kWidth, cameraphoto::kHeight);
 const wxSize kFlowerSize(2268, 1512);
-
-bool SendMenu(QuenlorFrame* frame, long id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(frame);
-  return frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void Press(wxButton* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
-
-void Select(QuenlorFrame* frame, int row) {
-  wxGridEvent select(frame->ImagesGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->ImagesGrid, row, 1);
-  frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
-}
-
-std::vector<unsigned char> Pixels(const wxImage& image) {
-  return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
-}
 
 // Compares a photograph's pixels without EXPECT_EQ, whose failure message
 // would list every one of a 24 MP photograph's 72 million samples.

@@ -24,6 +24,8 @@
 
 namespace {
 
+using frametest::Press;
+
 using frametest::FreshWorkingDirectory;
 using frametest::ReadFile;
 using frametest::RecordedPrompts;
@@ -94,12 +96,6 @@ ControlState Capture(QuenlorFrame* f) {
   state.simple = f->SimpleModeRadioButton->GetValue();
   state.advanced = f->AdvancedModeRadioButton->GetValue();
   return state;
-}
-
-void Press(wxWindow* button) {
-  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
 }
 
 void Choose(QuenlorFrame* frame, long menuId) {
