@@ -14,8 +14,11 @@ namespace {
 void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/,
                        int /*error*/, const char* /*format*/, ...) {}
 
-// One libcanberra context for the whole run: a sound plays on after Play
-// returned, and destroying the context would cut it short.
+// One libcanberra context for the whole run, never destroyed: a sound plays
+// on in the sound back end's own thread after Play returned, and destroying
+// the context unloads that back end's module under the running thread, which
+// crashed the program when it quit within a second of a capture. The system
+// takes the context back with the process.
 class SoundContext {
  public:
   SoundContext() {
@@ -25,11 +28,6 @@ class SoundContext {
       return;
     }
     ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, QUENLOR_PRODUCT_NAME, nullptr);
-  }
-  ~SoundContext() {
-    if (context_ != nullptr) {
-      ca_context_destroy(context_);
-    }
   }
   SoundContext(const SoundContext&) = delete;
   SoundContext& operator=(const SoundContext&) = delete;
