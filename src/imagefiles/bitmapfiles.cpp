@@ -12,21 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <wx/log.h>
 
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
+#include "imagefiles/jpegbands.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/safefile.h"
 #include "imagefiles/standardbitmap.h"
 
 namespace {
-
-struct MemoryDeleter {
-  void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
-};
-using MemoryPtr = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 
 // Only regular files are opened: a folder reads as an error, and a FIFO or
 // a device named like an image would block or never end.
@@ -72,6 +69,56 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
   if (done != size) return nullptr;  // the file changed meanwhile
   return block;
 }
+
+// A file's bytes in memory, read by FreeImage's readers as from its own
+// memory stream (FreeImage_OpenMemory), which copies a read of n one-byte
+// items one byte at a time: its JPEG reader alone spent more on that than
+// on a quarter of its decoding. The same answers otherwise: a short read
+// leaves the position at the end, and seeks past the end are allowed.
+class FileInMemory {
+ public:
+  FileInMemory(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
+
+  static FreeImageIO Io() {
+    FreeImageIO io;
+    io.read_proc = Read;
+    io.write_proc = Write;
+    io.seek_proc = Seek;
+    io.tell_proc = Tell;
+    return io;
+  }
+
+ private:
+  static FileInMemory& Of(fi_handle handle) { return *static_cast<FileInMemory*>(handle); }
+
+  static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    FileInMemory& self = Of(handle);
+    if (size == 0) return 0;
+    const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
+    const std::size_t items = std::min<std::size_t>(count, available / size);
+    if (items > 0) std::memcpy(buffer, self.data_ + self.at_, items * size);
+    self.at_ = items < count ? std::max(self.at_, self.size_) : self.at_ + items * size;
+    return static_cast<unsigned>(items);
+  }
+
+  static unsigned DLL_CALLCONV Write(void*, unsigned, unsigned, fi_handle) { return 0; }
+
+  static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin) {
+    FileInMemory& self = Of(handle);
+    const long base = origin == SEEK_SET   ? 0
+                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
+                                           : static_cast<long>(self.size_);
+    if (base + offset < 0) return -1;
+    self.at_ = static_cast<std::size_t>(base + offset);
+    return 0;
+  }
+
+  static long DLL_CALLCONV Tell(fi_handle handle) { return static_cast<long>(Of(handle).at_); }
+
+  const BYTE* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
 
 // What FreeImage's writers put out, in memory. Where a writer seeks past
 // the end before it writes on (libtiff starts each directory at an even
@@ -232,8 +279,14 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
   if (::stat(path, &info) == 0 && info.st_size > 0 && std::uint64_t(info.st_size) <= kMaxBytesReadWhole) {
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (const std::unique_ptr<BYTE, FreeBlock> bytes = ReadWhole(path, size)) {
-      const MemoryPtr memory(FreeImage_OpenMemory(bytes.get(), static_cast<DWORD>(size)));
-      if (memory) return FreeImage_LoadFromMemory(format, memory.get(), flags);
+      // A large JPEG file is decoded on several threads, into the bitmap
+      // FreeImage's reader would give.
+      if (format == FIF_JPEG && flags == 0) {
+        if (FIBITMAP* bitmap = DecodeLargeJpeg(bytes.get(), static_cast<std::size_t>(size))) return bitmap;
+      }
+      FileInMemory file(bytes.get(), static_cast<std::size_t>(size));
+      FreeImageIO io = FileInMemory::Io();
+      return FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
     }
   }
   return FreeImage_Load(format, path, flags);
@@ -254,9 +307,15 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   std::optional<MetadataModelSetAside> iptcLeftOut;
   if (format == FIF_TIFF) iptcLeftOut.emplace(bitmap, FIMD_IPTC);
   // Encoded in memory first, so that the file is only touched once the
-  // whole image has been encoded, and every byte's write is checked. Room
-  // for the raw pixels is reserved (not touched), so that an uncompressed
-  // format is not copied as it grows.
+  // whole image has been encoded, and every byte's write is checked. A large
+  // image written as JPEG with a quality is encoded on several threads, into
+  // the bytes FreeImage's writer would give.
+  if (format == FIF_JPEG && flags >= 1 && flags <= 100) {
+    std::vector<std::uint8_t> bytes;
+    if (EncodeLargeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());
+  }
+  // Room for the raw pixels is reserved (not touched), so that an
+  // uncompressed format is not copied as it grows.
   EncodedBytes encoded(std::size_t(FreeImage_GetPitch(bitmap)) * FreeImage_GetHeight(bitmap) + (64 << 10));
   FreeImageIO io = EncodedBytes::Io();
   wxLogNull quiet;  // libtiff's messages (see LoadFreeImageBitmap)
