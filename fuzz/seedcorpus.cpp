@@ -51,6 +51,11 @@ wxImage SeedImage() {
 }
 
 BitmapPtr Rgb24() { return BitmapPtr(WxImageToFreeImage(new wxImage(SeedImage()), true)); }
+// Several rows of JPEG blocks at every sampling, so that a JPEG file can be
+// split into bands.
+BitmapPtr TallRgb24() {
+  return BitmapPtr(WxImageToFreeImage(new wxImage(SeedImage().Scale(kWidth * 3, kHeight * 9)), true));
+}
 BitmapPtr Rgba32() { return BitmapPtr(FreeImage_ConvertTo32Bits(Rgb24().get())); }
 BitmapPtr Grey8() { return BitmapPtr(FreeImage_ConvertToGreyscale(Rgb24().get())); }
 BitmapPtr Palette8() { return BitmapPtr(FreeImage_ColorQuantizeEx(Rgb24().get(), FIQ_NNQUANT, 16)); }
@@ -96,6 +101,9 @@ const BitmapSeed kBitmapSeeds[] = {
     {"progressive.jpg", Rgb24, JPEG_PROGRESSIVE | 80},
     {"grey.jpg", Grey8, 75},
     {"subsampled.jpg", Rgb24, JPEG_SUBSAMPLING_420 | 50},
+    {"tall-420.jpg", TallRgb24, JPEG_SUBSAMPLING_420 | 90},
+    {"tall-422.jpg", TallRgb24, JPEG_SUBSAMPLING_422 | 70},
+    {"tall-444.jpg", TallRgb24, JPEG_SUBSAMPLING_444 | 95},
     {"grey.png", Grey8, PNG_DEFAULT},
     {"palette.png", Palette8, PNG_DEFAULT},
     {"bilevel.png", Bilevel, PNG_DEFAULT},

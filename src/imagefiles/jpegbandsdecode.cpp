@@ -96,6 +96,10 @@ bool DecodeRows(const std::uint8_t* file, std::size_t size, BYTE* bits, unsigned
     if (jpeg_read_scanlines(&info, rows, count) == 0) good = false;
   }
   good = good && trap.manager.num_warnings == 0;
+  // The band at the bottom reads on to the end of the file, as FreeImage's
+  // reader does: an error there (a second scan) makes it refuse the file,
+  // a warning (stray bytes) leaves the pixels as they are.
+  if (good && end == height) jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return good;
 }

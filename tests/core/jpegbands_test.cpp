@@ -267,6 +267,27 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
   }
 }
 
+// A second scan after the last row (what a fuzzer made of a seed) is an
+// error that libjpeg reports only when it reads on to the end of the file:
+// FreeImage refuses the file, and so must the bands, however many.
+TEST(JpegBandDecode, RefusesWhatFollowsTheScanWhereFreeImageDoes) {
+  testsupport::TempDir dir;
+  const Bytes whole = MakeJpeg(Spec("4:2:0", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}}));
+  std::size_t scan = 0;
+  while (scan + 1 < whole.size() && !(whole[scan] == 0xFF && whole[scan + 1] == 0xDA)) ++scan;
+  ASSERT_LT(scan + 1, whole.size());
+  Bytes twice(whole.begin(), whole.end() - 2);  // without the end marker
+  twice.insert(twice.end(), whole.begin() + static_cast<std::ptrdiff_t>(scan), whole.end());
+  const std::string path = dir.File("two scans.jpg");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(twice.data()), static_cast<std::streamsize>(twice.size()));
+  ASSERT_EQ(Bitmap(FreeImage_Load(FIF_JPEG, path.c_str(), 0)), nullptr);
+  for (unsigned bands : {1u, 4u}) {
+    SCOPED_TRACE(bands);
+    EXPECT_EQ(Bitmap(DecodeJpegInBands(twice.data(), twice.size(), bands)), nullptr);
+  }
+}
+
 // Bitmaps written with a quality: the bytes of FreeImage's writer, for every
 // number of bands, at sizes that end in partial blocks and MCUs, at the
 // extremes of quality, with a camera's attachments and the program's tags.
