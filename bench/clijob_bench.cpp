@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
+#include "imagefiles/jpegbands.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
 
@@ -145,7 +147,29 @@ void BM_StepFilterInBitmap(benchmark::State& state) {
   }
 }
 
+// FreeImage's own reader on one thread, which the tool's decode in bands
+// replaces with the same pixels.
+void BM_StepDecodeByFreeImage(benchmark::State& state) {
+  const std::string path = Jpeg().Source();
+  for (auto _ : state) {
+    FIBITMAP* bitmap = FreeImage_Load(FIF_JPEG, path.c_str(), 0);
+    if (bitmap == nullptr) state.SkipWithError("decode failed");
+    FreeImage_Unload(bitmap);
+  }
+}
+
 void BM_StepEncode(benchmark::State& state) {
+  OwnedBitmap bitmap = Decoded();
+  WriteImageMetadata(bitmap.get());
+  for (auto _ : state) {
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeLargeJpeg(bitmap.get(), kQuality, &bytes)) state.SkipWithError("encode failed");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+// FreeImage's own writer on one thread: the same bytes as the encode above.
+void BM_StepEncodeByFreeImage(benchmark::State& state) {
   OwnedBitmap bitmap = Decoded();
   WriteImageMetadata(bitmap.get());
   for (auto _ : state) {
@@ -252,9 +276,11 @@ BENCHMARK(BM_ProcessToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StepGuards)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StepDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepDecodeByFreeImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepMapFreshPlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepFilterInBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StepEncodeByFreeImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepHolderCopies)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TenFilesToolProcesses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
