@@ -70,6 +70,17 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
   return block;
 }
 
+// FreeImage's calls into one of the memory streams below.
+template <typename Stream>
+FreeImageIO StreamIo() {
+  FreeImageIO io;
+  io.read_proc = Stream::Read;
+  io.write_proc = Stream::Write;
+  io.seek_proc = Stream::Seek;
+  io.tell_proc = Stream::Tell;
+  return io;
+}
+
 // A file's bytes in memory, read by FreeImage's readers as from its own
 // memory stream (FreeImage_OpenMemory), which copies a read of n one-byte
 // items one byte at a time: its JPEG reader alone spent more on that than
@@ -79,16 +90,11 @@ class FileInMemory {
  public:
   FileInMemory(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
 
-  static FreeImageIO Io() {
-    FreeImageIO io;
-    io.read_proc = Read;
-    io.write_proc = Write;
-    io.seek_proc = Seek;
-    io.tell_proc = Tell;
-    return io;
-  }
+  static FreeImageIO Io() { return StreamIo<FileInMemory>(); }
 
  private:
+  template <typename Stream>
+  friend FreeImageIO StreamIo();
   static FileInMemory& Of(fi_handle handle) { return *static_cast<FileInMemory*>(handle); }
 
   static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -134,16 +140,11 @@ class EncodedBytes {
   const BYTE* data() const { return block_.get(); }
   std::size_t size() const { return size_; }
 
-  static FreeImageIO Io() {
-    FreeImageIO io;
-    io.read_proc = Read;
-    io.write_proc = Write;
-    io.seek_proc = Seek;
-    io.tell_proc = Tell;
-    return io;
-  }
+  static FreeImageIO Io() { return StreamIo<EncodedBytes>(); }
 
  private:
+  template <typename Stream>
+  friend FreeImageIO StreamIo();
   static EncodedBytes& Of(fi_handle handle) { return *static_cast<EncodedBytes*>(handle); }
 
   bool Reserve(std::size_t capacity) {
