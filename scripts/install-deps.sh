@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 packages=(
   g++ cmake make ninja-build pkg-config gettext
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs
   libwxgtk3.2-dev
   libopencv-dev
   libcanberra-dev libasound2-dev sound-theme-freedesktop libfontconfig-dev
