@@ -90,24 +90,13 @@ class FailedRunTest : public ::testing::Test {
     frametest::Pump();
   }
 
-  // Paths are the UTF-8 bytes on disk, which the file dialog hands over.
-  void Open(const std::vector<std::string>& paths) {
-    wxArrayString chosen;
-    for (const std::string& path : paths) chosen.Add(wxString::FromUTF8(path));
-    SetFileChooser([chosen](wxFileDialog&) { return chosen; });
-    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
-    frame->GetEventHandler()->ProcessEvent(open);
-    SetFileChooser(nullptr);
-  }
+  void Open(const std::vector<std::string>& paths) { frametest::FileChoices().Open(frame.frame, paths); }
   std::string CameraPhoto(const char* name) {
     const std::string path = directory.File(name);
     cameraphoto::CopyPhotoTo(path);
     return path;
   }
-  std::vector<unsigned char> Shown() const {
-    const wxImage& image = *frame->displayedImage;
-    return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
-  }
+  std::vector<unsigned char> Shown() const { return frametest::Pixels(*frame->displayedImage); }
   // Not EXPECT_EQ, which would print 72 million samples on failure.
   bool StillShows(const std::vector<unsigned char>& pixels) const {
     return frame->displayedImage != nullptr && frame->displayedImage->IsOk() && Shown() == pixels;

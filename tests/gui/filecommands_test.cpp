@@ -36,7 +36,6 @@ const char kPhoto[] = "/usr/share/libjxl-testdata/jxl/flower/flower.png.im_q85_4
 class FileCommandsTest : public ::testing::Test {
  protected:
   FileCommandsTest() {
-    SetFileChooser([this](wxFileDialog&) { return nextChoice; });
     SetJpegQualityAsker([this](wxWindow*, int* quality) {
       ++qualityQuestions;
       presetQuality = *quality;
@@ -47,21 +46,14 @@ class FileCommandsTest : public ::testing::Test {
     frame->Show();
     frametest::Pump();
   }
-  ~FileCommandsTest() override {
-    SetFileChooser(nullptr);
-    SetJpegQualityAsker(nullptr);
-  }
+  ~FileCommandsTest() override { SetJpegQualityAsker(nullptr); }
 
-  void Open(const std::vector<std::string>& paths) {
-    nextChoice.Clear();
-    for (const std::string& path : paths) nextChoice.Add(path);
-    ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_OPENFILEMENUITEM));
-  }
+  void Open(const std::vector<std::string>& paths) { ASSERT_TRUE(files.Open(frame.frame, paths)); }
 
   FreshWorkingDirectory directory;
   RecordedPrompts prompts;
   ScopedFrame frame;
-  wxArrayString nextChoice;
+  frametest::FileChoices files;
   int qualityQuestions = 0;
   int presetQuality = -1;
   int chosenQuality = 75;
@@ -247,8 +239,7 @@ TEST_F(FileCommandsTest, SaveAsAsksTheJpegQualityOnlyForJpgNames) {
     qualityAnswer = c.answer;
     prompts.messages.clear();
     const std::string target = directory.File(c.name);
-    nextChoice.Clear();
-    nextChoice.Add(target);
+    files.Choose({target});
     ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
     EXPECT_EQ(qualityQuestions, c.asksQuality ? 1 : 0);
     if (c.asksQuality) {
@@ -270,7 +261,7 @@ TEST_F(FileCommandsTest, SaveAsAsksTheJpegQualityOnlyForJpgNames) {
 }
 
 TEST_F(FileCommandsTest, SaveWithoutAnImageShowsTheFailure) {
-  nextChoice.Add(directory.File("nothing.png"));
+  files.Choose({directory.File("nothing.png")});
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].caption, "Error");

@@ -20,6 +20,7 @@
 namespace {
 
 using frametest::FreshWorkingDirectory;
+using frametest::Press;
 using frametest::RecordedPrompts;
 using frametest::ScopedFrame;
 
@@ -90,7 +91,7 @@ TEST_F(FilterTypeTest, PressingThePressedToggleKeepsItsType) {
 class FilterButtonsTest : public FilterTypeTest {
  protected:
   void OpenNoisyPictures(int count) {
-    wxArrayString paths;
+    std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
       wxImage image(96, 80);
       unsigned seed = 17u + static_cast<unsigned>(i);
@@ -100,17 +101,9 @@ class FilterButtonsTest : public FilterTypeTest {
       }
       const std::string path = directory.File("picture" + std::to_string(i) + ".png");
       EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-      paths.Add(path);
+      paths.push_back(path);
     }
-    SetFileChooser([paths](wxFileDialog&) { return paths; });
-    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
-    frame->GetEventHandler()->ProcessEvent(open);
-    SetFileChooser(nullptr);
-  }
-  void Press(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    frametest::FileChoices().Open(frame.frame, paths);
   }
 };
 

@@ -122,6 +122,32 @@ inline void Select(QuenlorFrame* frame, int row) {
   frame->ImagesGrid->GetEventHandler()->ProcessEvent(select);
 }
 
+// Answers the window's file dialogs with the files chosen last, for the
+// lifetime of the object. Paths are the UTF-8 bytes on disk, which the file
+// dialog hands over.
+class FileChoices {
+ public:
+  FileChoices() {
+    SetFileChooser([this](wxFileDialog&) { return next_; });
+  }
+  ~FileChoices() { SetFileChooser(nullptr); }
+  FileChoices(const FileChoices&) = delete;
+  FileChoices& operator=(const FileChoices&) = delete;
+
+  void Choose(const std::vector<std::string>& paths) {
+    next_.Clear();
+    for (const std::string& path : paths) next_.Add(wxString::FromUTF8(path));
+  }
+  // File > Open of these files; true when the window took the command.
+  bool Open(QuenlorFrame* frame, const std::vector<std::string>& paths) {
+    Choose(paths);
+    return SendMenu(frame, QuenlorFrame::ID_OPENFILEMENUITEM);
+  }
+
+ private:
+  wxArrayString next_;
+};
+
 // The RGB bytes of an image.
 inline std::vector<unsigned char> Pixels(const wxImage& image) {
   const unsigned char* data = image.GetData();

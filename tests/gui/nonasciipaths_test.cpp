@@ -62,14 +62,12 @@ class NonAsciiPathsTest : public ::testing::Test {
     EXPECT_EQ(mkdir(temporary.c_str(), 0700), 0);
     if (const char* previous = std::getenv("TMPDIR")) previousTemporary = previous;
     setenv("TMPDIR", temporary.c_str(), 1);
-    SetFileChooser([this](wxFileDialog&) { return nextChoice; });
     SetJpegQualityAsker([](wxWindow*, int*) { return wxID_OK; });
     filterSettings = FilterSettings();
     frame->Show();
     frametest::Pump();
   }
   ~NonAsciiPathsTest() override {
-    SetFileChooser(nullptr);
     SetJpegQualityAsker(nullptr);
     if (previousTemporary.empty()) {
       unsetenv("TMPDIR");
@@ -78,15 +76,7 @@ class NonAsciiPathsTest : public ::testing::Test {
     }
   }
 
-  // Paths are UTF-8 bytes, as they lie on disk.
-  void Choose(const std::vector<std::string>& paths) {
-    nextChoice.Clear();
-    for (const std::string& path : paths) nextChoice.Add(wxString::FromUTF8(path));
-  }
-  void Open(const std::vector<std::string>& paths) {
-    Choose(paths);
-    ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_OPENFILEMENUITEM));
-  }
+  void Open(const std::vector<std::string>& paths) { ASSERT_TRUE(files.Open(frame.frame, paths)); }
   void ExpectShown(const std::string& path, const wxSize& size) {
     EXPECT_EQ(frame->currentPath, wxString::FromUTF8(path));
     ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk()) << "empty view";
@@ -105,7 +95,7 @@ class NonAsciiPathsTest : public ::testing::Test {
   frametest::ScopedFrame frame;
   std::string temporary;
   std::string previousTemporary;
-  wxArrayString nextChoice;
+  frametest::FileChoices files;
 };
 
 TEST_F(NonAsciiPathsTest, RunsInTheLocaleCTestAskedFor) {
@@ -181,7 +171,7 @@ TEST_F(NonAsciiPathsTest, OpenShowSaveSaveAsAndAddImage) {
     SCOPED_TRACE(copy.name);
     Select(frame.frame, copy.row);
     prompts.messages.clear();
-    Choose({directory.File(copy.name)});
+    files.Choose({directory.File(copy.name)});
     ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");

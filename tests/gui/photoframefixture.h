@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <wx/arrstr.h>
-#include <wx/event.h>
 
 #include "filters/filtersettings.h"
 #include "framefixture.h"
@@ -21,23 +19,16 @@ class PhotoFrameTest : public ::testing::Test {
  protected:
   PhotoFrameTest() {
     filterSettings = FilterSettings();
-    SetFileChooser([](wxFileDialog&) {
-      wxArrayString paths;
-      paths.Add(kOpenedPhoto);
-      return paths;
-    });
+    files.Choose({kOpenedPhoto});
     frame->Show();
   }
-  ~PhotoFrameTest() override { SetFileChooser(nullptr); }
 
-  void OpenPhoto() {
-    wxCommandEvent open(wxEVT_MENU, QuenlorFrame::ID_OPENFILEMENUITEM);
-    frame->GetEventHandler()->ProcessEvent(open);
-  }
+  void OpenPhoto() { SendMenu(frame.frame, QuenlorFrame::ID_OPENFILEMENUITEM); }
 
   FreshWorkingDirectory directory;
   RecordedPrompts prompts;
   ScopedFrame frame;
+  FileChoices files;
 };
 
 }  // namespace frametest

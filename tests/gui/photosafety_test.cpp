@@ -110,26 +110,14 @@ class RecordingLog : public wxLog {
 class PhotoSafetyTest : public ::testing::Test {
  protected:
   PhotoSafetyTest() {
-    SetFileChooser([this](wxFileDialog&) { return nextChoice; });
     SetJpegQualityAsker([](wxWindow*, int*) { return wxID_OK; });
     filterSettings = FilterSettings();
     frame->Show();
     frametest::Pump();
   }
-  ~PhotoSafetyTest() override {
-    SetFileChooser(nullptr);
-    SetJpegQualityAsker(nullptr);
-  }
+  ~PhotoSafetyTest() override { SetJpegQualityAsker(nullptr); }
 
-  // Paths are the UTF-8 bytes on disk, which the file dialog hands over.
-  void Choose(const std::vector<std::string>& paths) {
-    nextChoice.Clear();
-    for (const std::string& path : paths) nextChoice.Add(wxString::FromUTF8(path));
-  }
-  void Open(const std::vector<std::string>& paths) {
-    Choose(paths);
-    ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_OPENFILEMENUITEM));
-  }
+  void Open(const std::vector<std::string>& paths) { ASSERT_TRUE(files.Open(frame.frame, paths)); }
   std::string CameraPhoto(const char* name) {
     const std::string path = directory.File(name);
     cameraphoto::CopyPhotoTo(path);
@@ -144,7 +132,7 @@ class PhotoSafetyTest : public ::testing::Test {
   frametest::FreshWorkingDirectory directory;
   frametest::RecordedPrompts prompts;
   frametest::ScopedFrame frame;
-  wxArrayString nextChoice;
+  frametest::FileChoices files;
 };
 
 TEST_F(PhotoSafetyTest, UndoBringsBackPixelsOnlyAndKeepsThePhotoWhenItsFileIsGone) {
@@ -161,7 +149,7 @@ TEST_F(PhotoSafetyTest, UndoBringsBackPixelsOnlyAndKeepsThePhotoWhenItsFileIsGon
   EXPECT_TRUE(HasPixels(frame->displayedImage, opened));
   EXPECT_FALSE(frame->undoHistory.HasItems());
   const std::string copy = directory.File("po cofnięciu.jpg");
-  Choose({copy});
+  files.Choose({copy});
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");
