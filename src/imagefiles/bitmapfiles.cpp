@@ -70,14 +70,24 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
   return block;
 }
 
-// FreeImage's calls into one of the memory streams below.
+// FreeImage's calls into one of the memory streams below. Both keep their
+// position in at_ and their length in size_, and move alike: a seek past
+// the end is allowed, one before the start is refused.
 template <typename Stream>
 FreeImageIO StreamIo() {
   FreeImageIO io;
   io.read_proc = Stream::Read;
   io.write_proc = Stream::Write;
-  io.seek_proc = Stream::Seek;
-  io.tell_proc = Stream::Tell;
+  io.seek_proc = [](fi_handle handle, long offset, int origin) -> int {
+    Stream& self = *static_cast<Stream*>(handle);
+    const long base = origin == SEEK_SET   ? 0
+                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
+                                           : static_cast<long>(self.size_);
+    if (base + offset < 0) return -1;
+    self.at_ = static_cast<std::size_t>(base + offset);
+    return 0;
+  };
+  io.tell_proc = [](fi_handle handle) -> long { return static_cast<long>(static_cast<Stream*>(handle)->at_); };
   return io;
 }
 
@@ -108,18 +118,6 @@ class FileInMemory {
   }
 
   static unsigned DLL_CALLCONV Write(void*, unsigned, unsigned, fi_handle) { return 0; }
-
-  static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin) {
-    FileInMemory& self = Of(handle);
-    const long base = origin == SEEK_SET   ? 0
-                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
-                                           : static_cast<long>(self.size_);
-    if (base + offset < 0) return -1;
-    self.at_ = static_cast<std::size_t>(base + offset);
-    return 0;
-  }
-
-  static long DLL_CALLCONV Tell(fi_handle handle) { return static_cast<long>(Of(handle).at_); }
 
   const BYTE* data_;
   std::size_t size_;
@@ -184,18 +182,6 @@ class EncodedBytes {
     self.size_ = std::max(self.size_, end);
     return count;
   }
-
-  static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin) {
-    EncodedBytes& self = Of(handle);
-    const long base = origin == SEEK_SET ? 0
-                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
-                                           : static_cast<long>(self.size_);
-    if (base + offset < 0) return -1;
-    self.at_ = static_cast<std::size_t>(base + offset);
-    return 0;
-  }
-
-  static long DLL_CALLCONV Tell(fi_handle handle) { return static_cast<long>(Of(handle).at_); }
 
   std::unique_ptr<BYTE, FreeBlock> block_;
   std::size_t capacity_ = 0;
