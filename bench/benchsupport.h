@@ -52,4 +52,18 @@ class TempFolder {
 void SaveNoisyPhoto(unsigned width, unsigned height, const std::vector<std::string>& paths,
                     int quality);
 
+// A temporary folder that holds NoisyPhoto(width, height) as the JPEG file
+// source.jpg, written at `quality` when the folder is made.
+class NoisyJpegFolder {
+ public:
+  NoisyJpegFolder(unsigned width, unsigned height, int quality) {
+    SaveNoisyPhoto(width, height, {Source()}, quality);
+  }
+  std::string Path(const char* name) const { return folder_.Path(name); }
+  std::string Source() const { return Path("source.jpg"); }
+
+ private:
+  TempFolder folder_;
+};
+
 }  // namespace benchsupport

@@ -50,19 +50,9 @@ namespace {
 constexpr unsigned kWidth = benchsupport::kWidth12MP, kHeight = benchsupport::kHeight12MP;
 constexpr int kQuality = 90;
 
-class JpegFixture {
- public:
-  JpegFixture() { benchsupport::SaveNoisyPhoto(kWidth, kHeight, {Source()}, kQuality); }
-  std::string Path(const char* name) const { return folder_.Path(name); }
-  std::string Source() const { return Path("source.jpg"); }
-
- private:
-  benchsupport::TempFolder folder_;
-};
-
-const JpegFixture& Jpeg() {
-  static JpegFixture fixture;
-  return fixture;
+const benchsupport::NoisyJpegFolder& Jpeg() {
+  static const benchsupport::NoisyJpegFolder folder(kWidth, kHeight, kQuality);
+  return folder;
 }
 
 // Runs a program to its end with its output thrown away; its exit status,

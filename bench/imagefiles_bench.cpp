@@ -15,22 +15,10 @@ namespace {
 const int kQuality = 90;
 
 // A folder with the 24 MP JPEG, made once from the noisy photograph.
-class JpegFixture {
- public:
-  JpegFixture() {
-    benchsupport::SaveNoisyPhoto(benchsupport::kWidth24MP, benchsupport::kHeight24MP, {Source()},
-                                 kQuality);
-  }
-  std::string Path(const char* name) const { return folder_.Path(name); }
-  std::string Source() const { return Path("source.jpg"); }
-
- private:
-  benchsupport::TempFolder folder_;
-};
-
-const JpegFixture& Jpeg() {
-  static JpegFixture fixture;
-  return fixture;
+const benchsupport::NoisyJpegFolder& Jpeg() {
+  static const benchsupport::NoisyJpegFolder folder(benchsupport::kWidth24MP, benchsupport::kHeight24MP,
+                                                    kQuality);
+  return folder;
 }
 
 void SetMegapixelRate(benchmark::State& state) {
