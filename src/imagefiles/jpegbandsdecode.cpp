@@ -134,12 +134,11 @@ std::vector<unsigned> BandStarts(const JpegShape& shape, std::size_t fileSize, u
   return starts;
 }
 
-}  // namespace
-
-FIBITMAP* DecodeJpegInBands(const std::uint8_t* file, std::size_t size, unsigned bands) {
-  JpegShape shape;
+// DecodeJpegInBands, for a file whose header InspectHeader took on.
+FIBITMAP* DecodeInspectedJpeg(const std::uint8_t* file, std::size_t size, const JpegShape& shape,
+                              unsigned bands) {
   // FreeImage's memory streams count in 32 bits.
-  if (file == nullptr || size > 0xFFFFFFFFu || !InspectHeader(file, size, &shape)) return nullptr;
+  if (size > 0xFFFFFFFFu) return nullptr;
 
   // Everything but the pixels, as FreeImage's reader attaches it; the
   // header is small, so FreeImage's own memory stream reads it.
@@ -168,11 +167,19 @@ FIBITMAP* DecodeJpegInBands(const std::uint8_t* file, std::size_t size, unsigned
   return bitmap.release();
 }
 
+}  // namespace
+
+FIBITMAP* DecodeJpegInBands(const std::uint8_t* file, std::size_t size, unsigned bands) {
+  JpegShape shape;
+  if (file == nullptr || !InspectHeader(file, size, &shape)) return nullptr;
+  return DecodeInspectedJpeg(file, size, shape, bands);
+}
+
 FIBITMAP* DecodeLargeJpeg(const std::uint8_t* file, std::size_t size) {
   JpegShape shape;
   if (file == nullptr || !InspectHeader(file, size, &shape)) return nullptr;
   const unsigned bands = JpegBandsFor(shape.width, shape.height);
-  return bands > 1 ? DecodeJpegInBands(file, size, bands) : nullptr;
+  return bands > 1 ? DecodeInspectedJpeg(file, size, shape, bands) : nullptr;
 }
 
 unsigned UsableProcessors() {

@@ -228,6 +228,7 @@ struct FreeBytes {
 struct Band {
   unsigned first = 0;
   unsigned end = 0;
+  std::size_t mcus = 0;  // the band's MCUs, whole rows of them
   std::vector<std::uint8_t> bits;
   BandScan scan;
 };
@@ -265,15 +266,7 @@ bool EncodeBand(FIBITMAP* bitmap, int quality, const std::vector<std::uint8_t>& 
       return false;
     }
     if (!jpegentropy::Unstuff(raw + header.end, size - header.end - 2, &band->bits)) return false;
-    int maxWide = 1, maxHigh = 1;
-    for (int c = 0; c < writer.components; ++c) {
-      maxWide = std::max(maxWide, writer.blocksWide[c]);
-      maxHigh = std::max(maxHigh, writer.blocksHigh[c]);
-    }
-    const std::size_t across = (width + 8u * unsigned(maxWide) - 1) / (8u * unsigned(maxWide));
-    const std::size_t down =
-        (band->end - band->first + 8u * unsigned(maxHigh) - 1) / (8u * unsigned(maxHigh));
-    return jpegentropy::ReadBandScan(band->bits, components, writer.components, across * down, &band->scan);
+    return jpegentropy::ReadBandScan(band->bits, components, writer.components, band->mcus, &band->scan);
   } catch (const std::exception&) {
     return false;  // memory ran out
   }
@@ -316,21 +309,26 @@ bool EncodeJpegInBands(FIBITMAP* bitmap, int quality, unsigned bands, std::vecto
     SetHeight(&file, writer, height);
 
     ScanComponent components[jpegentropy::kMaxScanComponents];
-    int maxHigh = 1;
+    int maxWide = 1, maxHigh = 1;
     for (int c = 0; c < writer.components; ++c) {
       components[c].blocksWide = writer.blocksWide[c];
       components[c].blocksHigh = writer.blocksHigh[c];
       components[c].dc = &writer.dcTables[writer.scanDc[c]];
       components[c].ac = &writer.acTables[writer.scanAc[c]];
+      maxWide = std::max(maxWide, writer.blocksWide[c]);
       maxHigh = std::max(maxHigh, writer.blocksHigh[c]);
     }
     // Bands of whole MCU rows, so that each band's blocks are the image's.
-    const unsigned mcuRows = (height + 8u * unsigned(maxHigh) - 1) / (8u * unsigned(maxHigh));
+    const unsigned mcuWidth = 8u * unsigned(maxWide), mcuHeight = 8u * unsigned(maxHigh);
+    const std::size_t mcusAcross = (width + mcuWidth - 1) / mcuWidth;
+    const unsigned mcuRows = (height + mcuHeight - 1) / mcuHeight;
     bands = std::max(1u, std::min(bands, mcuRows));
     std::vector<Band> parts(bands);
     for (unsigned b = 0; b < bands; ++b) {
-      parts[b].first = std::min(height, mcuRows * b / bands * 8u * unsigned(maxHigh));
-      parts[b].end = std::min(height, mcuRows * (b + 1) / bands * 8u * unsigned(maxHigh));
+      const unsigned firstRow = mcuRows * b / bands, endRow = mcuRows * (b + 1) / bands;
+      parts[b].first = std::min(height, firstRow * mcuHeight);
+      parts[b].end = std::min(height, endRow * mcuHeight);
+      parts[b].mcus = mcusAcross * (endRow - firstRow);
     }
     std::atomic<bool> failed{false};
     RunBandsOnThreads(parts.size(), [&](std::size_t b) {
