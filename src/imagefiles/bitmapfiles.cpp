@@ -19,6 +19,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/jpegbands.h"
+#include "imagefiles/memorystreams.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/safefile.h"
 #include "imagefiles/standardbitmap.h"
@@ -35,10 +36,6 @@ bool IsRegularFile(const char* path) {
 // Files up to this size are read into memory whole before FreeImage
 // decodes them; larger ones it reads from the file itself.
 constexpr std::uint64_t kMaxBytesReadWhole = std::uint64_t(512) << 20;
-
-struct FreeBlock {
-  void operator()(BYTE* block) const { std::free(block); }
-};
 
 // The whole content of a regular file of `size` bytes, or null. A large
 // block is marked for huge pages, so that its fresh memory is mapped in a
@@ -69,125 +66,6 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
   if (done != size) return nullptr;  // the file changed meanwhile
   return block;
 }
-
-// FreeImage's calls into one of the memory streams below. Both keep their
-// position in at_ and their length in size_, and move alike: a seek past
-// the end is allowed, one before the start is refused.
-template <typename Stream>
-FreeImageIO StreamIo() {
-  FreeImageIO io;
-  io.read_proc = Stream::Read;
-  io.write_proc = Stream::Write;
-  io.seek_proc = [](fi_handle handle, long offset, int origin) -> int {
-    Stream& self = *static_cast<Stream*>(handle);
-    const long base = origin == SEEK_SET   ? 0
-                      : origin == SEEK_CUR ? static_cast<long>(self.at_)
-                                           : static_cast<long>(self.size_);
-    if (base + offset < 0) return -1;
-    self.at_ = static_cast<std::size_t>(base + offset);
-    return 0;
-  };
-  io.tell_proc = [](fi_handle handle) -> long { return static_cast<long>(static_cast<Stream*>(handle)->at_); };
-  return io;
-}
-
-// A file's bytes in memory, read by FreeImage's readers as from its own
-// memory stream (FreeImage_OpenMemory), which copies a read of n one-byte
-// items one byte at a time: its JPEG reader alone spent more on that than
-// on a quarter of its decoding. The same answers otherwise: a short read
-// leaves the position at the end, and seeks past the end are allowed.
-class FileInMemory {
- public:
-  FileInMemory(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
-
-  static FreeImageIO Io() { return StreamIo<FileInMemory>(); }
-
- private:
-  template <typename Stream>
-  friend FreeImageIO StreamIo();
-  static FileInMemory& Of(fi_handle handle) { return *static_cast<FileInMemory*>(handle); }
-
-  static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    FileInMemory& self = Of(handle);
-    if (size == 0) return 0;
-    const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
-    const std::size_t items = std::min<std::size_t>(count, available / size);
-    if (items > 0) std::memcpy(buffer, self.data_ + self.at_, items * size);
-    self.at_ = items < count ? std::max(self.at_, self.size_) : self.at_ + items * size;
-    return static_cast<unsigned>(items);
-  }
-
-  static unsigned DLL_CALLCONV Write(void*, unsigned, unsigned, fi_handle) { return 0; }
-
-  const BYTE* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-// What FreeImage's writers put out, in memory. Where a writer seeks past
-// the end before it writes on (libtiff starts each directory at an even
-// offset), the gap holds zeros: FreeImage's own memory stream would leave
-// there whatever its memory last held, so that the same image could be
-// written as different files, with a byte of stale memory in them. Some
-// writers hand over a byte at a time (PPM), so a write is kept cheap.
-class EncodedBytes {
- public:
-  // Room for `expected` bytes is set aside but not touched, so that
-  // nothing is copied while an uncompressed format grows.
-  explicit EncodedBytes(std::size_t expected) { Reserve(expected); }
-  const BYTE* data() const { return block_.get(); }
-  std::size_t size() const { return size_; }
-
-  static FreeImageIO Io() { return StreamIo<EncodedBytes>(); }
-
- private:
-  template <typename Stream>
-  friend FreeImageIO StreamIo();
-  static EncodedBytes& Of(fi_handle handle) { return *static_cast<EncodedBytes*>(handle); }
-
-  bool Reserve(std::size_t capacity) {
-    BYTE* grown = static_cast<BYTE*>(std::realloc(block_.get(), capacity));
-    if (grown == nullptr) return false;
-    block_.release();
-    block_.reset(grown);
-    capacity_ = capacity;
-    return true;
-  }
-
-  static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    EncodedBytes& self = Of(handle);
-    if (size == 0) return 0;
-    const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
-    const std::size_t items = std::min<std::size_t>(count, available / size);
-    if (items == 0) return 0;
-    std::memcpy(buffer, self.block_.get() + self.at_, items * size);
-    self.at_ += items * size;
-    return static_cast<unsigned>(items);
-  }
-
-  static unsigned DLL_CALLCONV Write(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    EncodedBytes& self = Of(handle);
-    const std::size_t bytes = std::size_t(size) * count;
-    if (bytes == 0) return count;
-    const std::size_t end = self.at_ + bytes;
-    if (end > self.capacity_ && !self.Reserve(std::max(end, self.capacity_ * 2))) return 0;
-    if (self.at_ > self.size_) std::memset(self.block_.get() + self.size_, 0, self.at_ - self.size_);
-    BYTE* to = self.block_.get() + self.at_;
-    if (bytes == 1) {
-      *to = *static_cast<const BYTE*>(buffer);
-    } else {
-      std::memcpy(to, buffer, bytes);
-    }
-    self.at_ = end;
-    self.size_ = std::max(self.size_, end);
-    return count;
-  }
-
-  std::unique_ptr<BYTE, FreeBlock> block_;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
-  std::size_t at_ = 0;
-};
 
 // A 24-bit copy, with the metadata, of a 32-bit bitmap that the format's
 // writer refused: FreeImage's JPEG writer announces 32 bits but takes them

@@ -8,6 +8,7 @@
 #include "imagefiles/jpegbands.h"
 #include "imagefiles/jpegentropy.h"
 #include "imagefiles/jpeglibsupport.h"
+#include "imagefiles/memorystreams.h"
 
 namespace {
 
@@ -16,27 +17,6 @@ using jpegentropy::HuffmanTable;
 using jpegentropy::ScanComponent;
 
 constexpr unsigned kMaxJpegSide = 65500;  // libjpeg's JPEG_MAX_DIMENSION
-
-// What FreeImage writes, in memory.
-unsigned DLL_CALLCONV ReadNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
-
-unsigned DLL_CALLCONV AppendBytes(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  auto& bytes = *static_cast<std::vector<std::uint8_t>*>(handle);
-  const auto* from = static_cast<const std::uint8_t*>(buffer);
-  try {
-    bytes.insert(bytes.end(), from, from + std::size_t(size) * count);
-  } catch (const std::exception&) {
-    return 0;
-  }
-  return count;
-}
-
-// FreeImage's JPEG writer only ever appends.
-int DLL_CALLCONV SeekNowhere(fi_handle, long, int) { return -1; }
-
-long DLL_CALLCONV TellEnd(fi_handle handle) {
-  return static_cast<long>(static_cast<std::vector<std::uint8_t>*>(handle)->size());
-}
 
 // The segments of a JPEG file's header up to the end of its first scan's
 // header, and what the joining needs of them.
@@ -283,8 +263,10 @@ bool WriterHeader(FIBITMAP* bitmap, int quality, std::vector<std::uint8_t>* file
       FreeImage_Allocate(static_cast<int>(FreeImage_GetWidth(bitmap)), 1, 24, FreeImage_GetRedMask(bitmap),
                          FreeImage_GetGreenMask(bitmap), FreeImage_GetBlueMask(bitmap)));
   if (!row || !CopyBitmapAttachments(bitmap, row.get())) return false;
-  FreeImageIO io{ReadNothing, AppendBytes, SeekNowhere, TellEnd};
-  if (!FreeImage_SaveToHandle(FIF_JPEG, row.get(), &io, static_cast<fi_handle>(file), quality)) return false;
+  EncodedBytes encoded(64 << 10);
+  FreeImageIO io = EncodedBytes::Io();
+  if (!FreeImage_SaveToHandle(FIF_JPEG, row.get(), &io, static_cast<fi_handle>(&encoded), quality)) return false;
+  file->assign(encoded.data(), encoded.data() + encoded.size());
   return ParseHeader(file->data(), file->size(), header) && header->height == 1 &&
          header->width == FreeImage_GetWidth(bitmap);
 }
