@@ -7,16 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/freeimage.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/pixelcopy.h"
 
 namespace {
-
-struct BitmapDeleter {
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
 // One 32-bit sum per sample: 255 per image leaves room for more than
 // sixteen million images.
@@ -24,12 +20,12 @@ using Sums = std::unique_ptr<std::uint32_t[]>;
 
 // The file as a 24- or 32-bit standard RGB bitmap; null when it cannot be
 // read or converted.
-BitmapPtr LoadStandardRgb(const std::string& path) {
+OwnedBitmap LoadStandardRgb(const std::string& path) {
   FIBITMAP* loaded = LoadFreeImageBitmap(path.c_str(), 0);
   if (loaded == nullptr) return nullptr;
   FIBITMAP* standard = ToStandardRgbBitmap(loaded);
   if (standard != loaded) FreeImage_Unload(loaded);
-  return BitmapPtr(standard);
+  return OwnedBitmap(standard);
 }
 
 // Adds the bitmap's samples to the sums, whose rows run top to bottom while
@@ -93,7 +89,7 @@ StackResult Average(const std::vector<std::string>& paths, ProgressReporter* rep
 
   Sums sums;
   for (std::size_t index = 0; index < paths.size(); ++index) {
-    BitmapPtr bitmap = LoadStandardRgb(paths[index]);
+    OwnedBitmap bitmap = LoadStandardRgb(paths[index]);
     if (!bitmap) return Failure(std::move(result), StackOutcome::UnreadableFile, index);
     const unsigned width = FreeImage_GetWidth(bitmap.get());
     const unsigned height = FreeImage_GetHeight(bitmap.get());
@@ -149,7 +145,7 @@ bool ReadStackImageSize(const std::string& path, unsigned* width, unsigned* heig
   // the format can do without them; the standard RGB conversion keeps the
   // size.
   const int flags = FreeImage_GetFileType(path.c_str(), 0) == FIF_RAW ? 0 : FIF_LOAD_NOPIXELS;
-  const BitmapPtr bitmap(LoadFreeImageBitmap(path.c_str(), flags));
+  const OwnedBitmap bitmap(LoadFreeImageBitmap(path.c_str(), flags));
   if (!bitmap) return false;
   *width = FreeImage_GetWidth(bitmap.get());
   *height = FreeImage_GetHeight(bitmap.get());

@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/bmpstructure.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
@@ -17,10 +18,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-struct BitmapDeleter {
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
 
 bool ReadBytes(std::FILE* file, long offset, unsigned char* into, std::size_t count) {
   return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
@@ -87,7 +84,7 @@ std::optional<ImageHeaderSize> BmpHeaderSize(const char* path) {
 // FreeImage's own header-only load, for the formats that offer one.
 std::optional<ImageHeaderSize> FreeImageHeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
   wxLogNull quiet;  // libtiff reports through the toolkit's log
-  std::unique_ptr<FIBITMAP, BitmapDeleter> header(FreeImage_Load(format, path, FIF_LOAD_NOPIXELS));
+  const OwnedBitmap header(FreeImage_Load(format, path, FIF_LOAD_NOPIXELS));
   if (!header) return std::nullopt;
   return ImageHeaderSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
 }

@@ -7,15 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/jpegbands.h"
 #include "imagefiles/jpeglibsupport.h"
 
 namespace {
-
-struct UnloadBitmap {
-  void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<FIBITMAP, UnloadBitmap>;
 
 // What the decoders need to know of the file before they start.
 struct JpegShape {
@@ -143,7 +139,7 @@ FIBITMAP* DecodeInspectedJpeg(const std::uint8_t* file, std::size_t size, const 
   // Everything but the pixels, as FreeImage's reader attaches it; the
   // header is small, so FreeImage's own memory stream reads it.
   FIMEMORY* memory = FreeImage_OpenMemory(const_cast<std::uint8_t*>(file), static_cast<DWORD>(size));
-  const BitmapPtr header(memory != nullptr ? FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS)
+  const OwnedBitmap header(memory != nullptr ? FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS)
                                            : nullptr);
   if (memory != nullptr) FreeImage_CloseMemory(memory);
   if (!header || FreeImage_GetWidth(header.get()) != shape.width ||
@@ -151,7 +147,7 @@ FIBITMAP* DecodeInspectedJpeg(const std::uint8_t* file, std::size_t size, const 
       FreeImage_GetImageType(header.get()) != FIT_BITMAP) {
     return nullptr;
   }
-  BitmapPtr bitmap(FreeImage_Allocate(static_cast<int>(shape.width), static_cast<int>(shape.height), 24,
+  OwnedBitmap bitmap(FreeImage_Allocate(static_cast<int>(shape.width), static_cast<int>(shape.height), 24,
                                       FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
   if (!bitmap || !CopyBitmapAttachments(header.get(), bitmap.get())) return nullptr;
 

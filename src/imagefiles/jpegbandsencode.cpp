@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "imagefiles/bitmapfiles.h"
 #include "imagefiles/jpegbands.h"
 #include "imagefiles/jpegentropy.h"
 #include "imagefiles/jpeglibsupport.h"
@@ -256,10 +257,7 @@ bool EncodeBand(FIBITMAP* bitmap, int quality, const std::vector<std::uint8_t>& 
 // with the bitmap's attachments: all that precedes the scan, as for the
 // bitmap itself, except for the height.
 bool WriterHeader(FIBITMAP* bitmap, int quality, std::vector<std::uint8_t>* file, JpegHeader* header) {
-  struct Unload {
-    void operator()(FIBITMAP* b) const { FreeImage_Unload(b); }
-  };
-  const std::unique_ptr<FIBITMAP, Unload> row(
+  const OwnedBitmap row(
       FreeImage_Allocate(static_cast<int>(FreeImage_GetWidth(bitmap)), 1, 24, FreeImage_GetRedMask(bitmap),
                          FreeImage_GetGreenMask(bitmap), FreeImage_GetBlueMask(bitmap)));
   if (!row || !CopyBitmapAttachments(bitmap, row.get())) return false;
