@@ -71,8 +71,10 @@ bool CheckOutput(const CliOptions& options) {
   return true;
 }
 
-// The input as a standard bitmap, or an error line and null.
-OwnedBitmap LoadInput(const std::string& path, const ToolkitCodec* toolkit) {
+// The input as a standard bitmap, or an error line and null; `size` is what
+// the file's header claims, when it could be read.
+OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSize>& size,
+                      const ToolkitCodec* toolkit) {
   bool outOfMemory = false;
   OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outOfMemory);
   if (bitmap) return bitmap;
@@ -80,7 +82,6 @@ OwnedBitmap LoadInput(const std::string& path, const ToolkitCodec* toolkit) {
     Fail("out of memory while loading " + path);
     return nullptr;
   }
-  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path.c_str());
   if (size && !ImageSizeIsWithinLimits(*size)) {
     Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
          std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
@@ -151,7 +152,7 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   if (options.filter == FilterType::Standard && sizeKnown) {
     planesInAdvance.Start(PixelCount(size->width, size->height));
   }
-  OwnedBitmap bitmap = LoadInput(input, toolkit);
+  OwnedBitmap bitmap = LoadInput(input, size, toolkit);
   if (!bitmap) return 1;
   const std::unique_ptr<PlaneSet> planes = planesInAdvance.Take();
 
