@@ -110,8 +110,12 @@ void QuenlorFrame::SetUpImageView() {
   });
 }
 
+const wxImage* QuenlorFrame::ShownImage() const {
+  return intermediateImage != nullptr ? intermediateImage.get() : displayedImage;
+}
+
 wxSize QuenlorFrame::ShownSize() const {
-  const wxImage* shown = intermediateImage != nullptr ? intermediateImage.get() : displayedImage;
+  const wxImage* shown = ShownImage();
   if (!shownZoom.has_value() || shown == nullptr) {
     return wxSize(0, 0);
   }
@@ -192,7 +196,7 @@ void QuenlorFrame::OnImagePanelPaint(wxPaintEvent& /*event*/) {
   dc.DrawRectangle(imageRight, 0, client.GetWidth() - imageRight, client.GetHeight());
   dc.DrawRectangle(0, imageBottom, imageRight, client.GetHeight() - imageBottom);
 
-  const wxImage* shown = intermediateImage != nullptr ? intermediateImage.get() : displayedImage;
+  const wxImage* shown = ShownImage();
   if (!shownZoom.has_value() || !comparisonZoom.has_value() || shown == nullptr ||
       imageOnPanel.IsEmpty()) {
     return;

@@ -100,6 +100,9 @@ class QuenlorFrame : public wxFrame {
   // The size of what the view shows, zoomed, in panel pixels: the virtual
   // size of the scrolled window; 0 x 0 when nothing is shown.
   wxSize ShownSize() const;
+  // What the view shows at full size: the Iterative Filter's intermediate
+  // image while there is one, else the displayed image; null for none.
+  const wxImage* ShownImage() const;
   // Appends a file to the images grid and shows it (the camera's photos).
   bool AddImage(const wxString& path);
   // Filters the 256-pixel patch under the mouse into previewBitmap; what
