@@ -122,6 +122,10 @@ wxSize QuenlorFrame::ShownSize() const {
   return ZoomedSize(*shown, *shownZoom);
 }
 
+bool QuenlorFrame::OverShownImage(const wxPoint& onPanel) const {
+  return wxRect(ShownSize()).Contains(onPanel + ViewOrigin());
+}
+
 wxPoint QuenlorFrame::ViewOrigin() const {
   return ImageScrolledWindow->CalcUnscrolledPosition(wxPoint(0, 0));
 }
@@ -276,7 +280,7 @@ void QuenlorFrame::OnImagePanelMouseMove(wxMouseEvent& event) {
   // The panel reaches beyond a small image; there the mouse is not over
   // the image, as it used to be beside a panel of the image's size. A drag
   // goes on wherever the mouse goes, as the button's grab kept sending it.
-  const bool overImage = wxRect(ShownSize()).Contains(at);
+  const bool overImage = OverShownImage(event.GetPosition());
   if (overImage != mouseInside) {
     mouseInside = overImage;
     if (!overImage) {
@@ -341,13 +345,13 @@ void QuenlorFrame::OnImagePanelMouseMove(wxMouseEvent& event) {
 }
 
 void QuenlorFrame::OnImagePanelLeftDown(wxMouseEvent& event) {
-  if (wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin())) {
+  if (OverShownImage(event.GetPosition())) {
     dividerDragging = true;
   }
 }
 
 void QuenlorFrame::OnImagePanelLeftUp(wxMouseEvent& event) {
-  if (!dividerDragging && !wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin())) {
+  if (!dividerDragging && !OverShownImage(event.GetPosition())) {
     return;
   }
   dividerDragging = false;
@@ -355,7 +359,7 @@ void QuenlorFrame::OnImagePanelLeftUp(wxMouseEvent& event) {
 }
 
 void QuenlorFrame::OnImagePanelEnter(wxMouseEvent& event) {
-  mouseInside = wxRect(ShownSize()).Contains(event.GetPosition() + ViewOrigin());
+  mouseInside = OverShownImage(event.GetPosition());
 }
 
 void QuenlorFrame::OnImagePanelLeave(wxMouseEvent& /*event*/) {

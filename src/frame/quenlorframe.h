@@ -103,6 +103,9 @@ class QuenlorFrame : public wxFrame {
   // What the view shows at full size: the Iterative Filter's intermediate
   // image while there is one, else the displayed image; null for none.
   const wxImage* ShownImage() const;
+  // Whether a point of the image panel (a mouse position) lies on the
+  // shown image; the panel reaches beyond a small one.
+  bool OverShownImage(const wxPoint& onPanel) const;
   // Appends a file to the images grid and shows it (the camera's photos).
   bool AddImage(const wxString& path);
   // Filters the 256-pixel patch under the mouse into previewBitmap; what
