@@ -100,19 +100,6 @@ Bitmap FreeImageLoad(const Bytes& file, int flags = 0) {
   return bitmap;
 }
 
-Bytes FreeImageSave(FIBITMAP* bitmap, int flags) {
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  Bytes bytes;
-  if (FreeImage_SaveToMemory(FIF_JPEG, bitmap, memory, flags)) {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    bytes.assign(data, data + size);
-  }
-  FreeImage_CloseMemory(memory);
-  return bytes;
-}
-
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -315,7 +302,7 @@ TEST(JpegBandEncode, WritesFreeImagesBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes expected = FreeImageSave(c.bitmap, c.quality);
+    const Bytes expected = jpegfixtures::FreeImageJpegBytes(c.bitmap, c.quality);
     ASSERT_FALSE(expected.empty());
     for (unsigned bands : {1u, 2u, 3u, 5u, 64u}) {
       SCOPED_TRACE("bands " + std::to_string(bands));

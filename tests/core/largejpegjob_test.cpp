@@ -62,16 +62,7 @@ Bytes FreeImagesOwnJob(const std::string& path, const FilterSettings& settings, 
     }
   }
   WriteImageMetadata(bitmap.get());
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  Bytes bytes;
-  if (FreeImage_SaveToMemory(FIF_JPEG, bitmap.get(), memory, quality)) {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    bytes.assign(data, data + size);
-  }
-  FreeImage_CloseMemory(memory);
-  return bytes;
+  return jpegfixtures::FreeImageJpegBytes(bitmap.get(), quality);
 }
 
 }  // namespace

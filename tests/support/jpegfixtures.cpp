@@ -162,4 +162,17 @@ std::vector<Marker> CameraMarkers() {
           {JPEG_COM, Text("", "taken with care")}};
 }
 
+Bytes FreeImageJpegBytes(FIBITMAP* bitmap, int quality) {
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  Bytes bytes;
+  if (FreeImage_SaveToMemory(FIF_JPEG, bitmap, memory, quality)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    bytes.assign(data, data + size);
+  }
+  FreeImage_CloseMemory(memory);
+  return bytes;
+}
+
 }  // namespace jpegfixtures

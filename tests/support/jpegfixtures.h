@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imagefiles/freeimage.h"
+
 namespace jpegfixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -43,5 +45,9 @@ Bytes MakeJpeg(const JpegSpec& spec, const std::vector<Marker>& markers = {});
 // an exposure time, a JPEG thumbnail), an ICC profile of 256 bytes, XMP,
 // IPTC with a caption, and a comment.
 std::vector<Marker> CameraMarkers();
+
+// What FreeImage's own JPEG writer writes for the bitmap at `quality`;
+// empty when it refuses.
+Bytes FreeImageJpegBytes(FIBITMAP* bitmap, int quality);
 
 }  // namespace jpegfixtures
