@@ -21,6 +21,7 @@
 #include "camera/frameconversion.h"
 #include "camera/previewfit.h"
 #include "camera/shuttersound.h"
+#include "common/measuredlayout.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/imagedata.h"
 
@@ -42,8 +43,8 @@ constexpr int kJpegQuality = 98;
 // A control at a fixed place, at least as large as asked and as large as
 // GTK needs for its text: the sizes were made for another toolkit's fonts.
 void PlaceAtLeast(wxWindow* control, int x, int y, wxSize size) {
-  const wxSize best = control->GetBestSize();
-  control->SetSize(x, y, std::max(size.x, best.x), std::max(size.y, best.y));
+  control->SetSize(x, y, size.x, size.y);
+  GrowToBestSize(control);
 }
 
 // The directory with exactly one separator at its end.
