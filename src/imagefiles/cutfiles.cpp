@@ -18,16 +18,6 @@ std::uint64_t BmpLastRowPadding(const char* path) {
   return (bits + 31) / 32 * 4 - (bits + 7) / 8;
 }
 
-// Plain (ASCII) anymaps: "P1", "P2" or "P3".
-bool IsPlainAnymap(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char magic[2] = {0, 0};
-  const bool read = std::fread(magic, 1, 2, file) == 2;
-  std::fclose(file);
-  return read && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '3';
-}
-
 // FreeImage's WebP reader takes the file whole, as long as it is, and
 // refuses it when the RIFF container's length says it should be longer.
 bool RiffLongerThanFile(const char* path) {
@@ -99,13 +89,6 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
     case FIF_BMP:
       // The pixels are asked for in one read.
       return reads.bytesMissing > BmpLastRowPadding(path);
-    case FIF_PBM:
-    case FIF_PGM:
-    case FIF_PPM:
-      // A plain anymap is read a character at a time, and its last sample
-      // may end the file; a cut anywhere before that makes the reader
-      // refuse it. Raw ones are read a sample at a time.
-      return !IsPlainAnymap(path);
     default:
       // The other readers ask for exactly what they need.
       return true;
