@@ -180,6 +180,9 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
   wxLogNull quiet;
+  // Some readers tell only through FreeImage's messages where they ran
+  // out of data; the handler passes them to this thread's listener.
+  FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
   const FreeImageMessagesHeard heard;
   ReadsPastEnd reads;
   FIBITMAP* bitmap = nullptr;

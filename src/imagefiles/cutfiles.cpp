@@ -82,9 +82,11 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
   if (!decoded) return true;
   switch (format) {
     case FIF_JPEG:
-      // Where a read finds nothing left, FreeImage's reader makes up an end
-      // marker and the rows not reached stay grey.
     case FIF_PCX:
+      // Both fill a buffer a block at a time (4 and 2 KB). Where a read
+      // finds nothing left, the JPEG reader makes up an end marker and the
+      // rows not reached stay grey; the PCX reader decodes on from what its
+      // buffer last held.
       return ReadAheadRanOut(reads);
     case FIF_BMP:
       // The pixels are asked for in one read.

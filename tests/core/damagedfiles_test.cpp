@@ -24,6 +24,7 @@
 #include "filters/stackfilter.h"
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imagedata.h"
+#include "imagefiles/memorystreams.h"
 #include "imagefiles/readoutcome.h"
 #include "imagefiles/standardbitmap.h"
 #include "imagefiles/thumbnail.h"
@@ -48,20 +49,15 @@ OwnedBitmap Flower(unsigned width, unsigned height) {
   return OwnedBitmap(scaled ? FreeImage_ConvertTo24Bits(scaled.get()) : nullptr);
 }
 
-// What FreeImage's writer makes of bitmap; empty when it refuses.
+// What FreeImage's writer makes of bitmap, through the program's own
+// stream for encoded bytes; empty when it refuses.
 Bytes Encoded(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags = 0) {
-  Bytes bytes;
-  if (bitmap == nullptr) return bytes;
+  if (bitmap == nullptr) return Bytes();
   wxLogNull quiet;  // libtiff's complaints about FreeImage's EXIF fields
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  if (FreeImage_SaveToMemory(format, bitmap, memory, flags)) {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    bytes.assign(data, data + size);
-  }
-  FreeImage_CloseMemory(memory);
-  return bytes;
+  EncodedBytes encoded(std::size_t(1) << 16);
+  FreeImageIO io = EncodedBytes::Io();
+  if (!FreeImage_SaveToHandle(format, bitmap, &io, static_cast<fi_handle>(&encoded), flags)) return Bytes();
+  return Bytes(encoded.data(), encoded.data() + encoded.size());
 }
 
 Bytes Head(Bytes bytes, std::size_t keep) {
