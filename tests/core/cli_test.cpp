@@ -180,9 +180,9 @@ int JpegFirstQuantisationStep(const std::vector<unsigned char>& jpeg) {
 }
 
 // --quality is JPEG's and nothing else's: every other format comes out as
-// its writer's defaults make it (binary PPM, PNG at zlib's default level,
-// uncompressed Targa), whatever the quality, and the lossless ones all hold
-// the same pixels. A quiet run prints nothing.
+// its writer's defaults make it (binary PPM, PGM and PBM, PNG at zlib's
+// default level, uncompressed Targa), whatever the quality, and the lossless
+// colour ones all hold the same pixels. A quiet run prints nothing.
 TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
   struct Case {
     const char* name;
@@ -211,6 +211,22 @@ TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
        }},
       // Nothing to check in the bytes; the pixels and the quiet run count.
       {"out.tif", {}, [](const std::vector<unsigned char>&) {}},
+      // What the name asks for: grey, one byte a pixel; black and white,
+      // one bit.
+      {"grey.pgm", {},
+       [&](const std::vector<unsigned char>& bytes) {
+         const std::string header = "P5\n256 256\n255\n";
+         ASSERT_GE(bytes.size(), header.size());
+         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+         EXPECT_EQ(bytes.size(), header.size() + pixelBytes / 3);
+       }},
+      {"bilevel.pbm", {},
+       [&](const std::vector<unsigned char>& bytes) {
+         const std::string header = "P4\n256 256\n";
+         ASSERT_GE(bytes.size(), header.size());
+         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+         EXPECT_EQ(bytes.size(), header.size() + pixelBytes / 3 / 8);
+       }},
       {"q30.jpg", {"--quality", "30"},
        [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(JpegFirstQuantisationStep(bytes), 27); }},
       {"q95.jpg", {"--quality", "95"},
