@@ -143,11 +143,42 @@ bool WriteFileAtomically(const std::string& target,
   ok = temp.Close() && ok;
   ok = ok && ::rename(tempPath.c_str(), finalPath.c_str()) == 0;
   if (!ok) {
+    const int reason = errno;  // the caller's message names the failed step's cause
     ::unlink(tempPath.c_str());
+    errno = reason;
     return false;
   }
   SyncFolder(parts.folder);
   return true;
+}
+
+int AtomicWriteObstacle(const std::string& target) {
+  if (target.empty()) return ENOENT;
+  struct stat info;
+  if (target.back() == '/') {  // names a folder, which is never replaced
+    if (::stat(target.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? EISDIR : ENOTDIR;
+  }
+  const std::string finalPath = FollowSymlink(target);
+  if (::stat(finalPath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EEXIST;  // never replaced (see above)
+  }
+  const std::string folder = Split(finalPath).folder;
+  const char* const name = folder.empty() ? "." : folder.c_str();
+  // An unnamed file in the folder needs what the temporary file needs (the
+  // folder's permissions, a writable file system, a free inode) and
+  // vanishes with its descriptor, so nothing can be left behind.
+  const int probe = ::open(name, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    ::close(probe);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
+  // A file system without unnamed files: its permissions must do.
+  if (::stat(name, &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return ::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool WriteBytesAtomically(const std::string& target, const void* data, std::size_t size) {
