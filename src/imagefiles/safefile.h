@@ -40,3 +40,12 @@ bool WriteTextFileAtomically(const std::string& target, const std::string& text)
 // full disk shows only in the write itself.
 int AtomicWriteObstacle(const std::string& target);
 
+// For a process that ends right after, on an interruption: removes the
+// temporary files of the writes in progress, so that none outlives the
+// process, and makes every later write wait for ever before its temporary
+// file exists. A previous file stays as it was, unless its replacement had
+// already been renamed into place. It takes a lock, so it must run on a
+// thread of its own (one that waits for the signals), never in a signal
+// handler. Each copy of this file layer, in the program or in a module it
+// loads, has writes of its own to abandon.
+void AbandonWritesInProgress();

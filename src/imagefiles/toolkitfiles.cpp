@@ -83,6 +83,6 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
 }
 
 const ToolkitCodec& InProcessToolkitCodec() {
-  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit};
+  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit, AbandonWritesInProgress};
   return codec;
 }
