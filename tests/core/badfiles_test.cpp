@@ -363,16 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeClaimTest,
 
 // Permissions do not stop root, and CI runs as root: there the child gives
 // up its privileges first (to nobody), so the check is the same everywhere.
-bool BecomeUnprivileged(ChildReport& report) {
-  if (geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-    std::snprintf(report.text, sizeof report.text, "cannot give up root: %s", std::strerror(errno));
-    report.status = -2;
-    return false;
-  }
-  return true;
-}
+using testsupport::BecomeUnprivileged;
 
 class UnreadableFileTest : public ::testing::Test {
  protected:
