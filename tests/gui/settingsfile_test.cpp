@@ -208,6 +208,7 @@ std::string Encode(const std::vector<frametest::Message>& messages) {
   return text;
 }
 
+// The pieces of text that each end with separator.
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::size_t from = 0;
