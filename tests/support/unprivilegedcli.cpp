@@ -1,6 +1,5 @@
 #include "support/unprivilegedcli.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,17 +45,6 @@ std::string WithFilesCopied(const std::string& options, const TempDir& folder, c
 }
 
 }  // namespace
-
-bool BecomeUnprivileged(ChildReport& report) {
-  if (geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-    std::snprintf(report.text, sizeof report.text, "cannot give up root: %s", std::strerror(errno));
-    report.status = -2;
-    return false;
-  }
-  return true;
-}
 
 UnprivilegedCli::UnprivilegedCli() : tool_(copies_.File("quenlor-cli")) {
   const fs::perms openToAll = fs::perms(0755);

@@ -17,10 +17,6 @@
 
 namespace testsupport {
 
-// In a child: gives up root, if the process has it. False, with the reason
-// in report (status -2), when that fails.
-bool BecomeUnprivileged(ChildReport& report);
-
 class UnprivilegedCli {
  public:
   UnprivilegedCli();
