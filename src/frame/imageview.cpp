@@ -14,6 +14,8 @@
 // after ViewOrigin() is added) are positions in the zoomed image.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/aui/auibook.h>
@@ -33,9 +35,11 @@
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/zoom.h"
+#include "filters/ui/workerruns.h"
 #include "frame/zoomedarea.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/ui/metadatagrid.h"
+#include "imagefiles/ui/photoforview.h"
 
 namespace {
 
@@ -146,15 +150,29 @@ void QuenlorFrame::ZoomDisplayedImage() {
 void QuenlorFrame::ZoomComparisonImage() { comparisonZoom = ZoomSlider->GetValue(); }
 
 void QuenlorFrame::ShowImageFile(const wxString& path) {
-  int viewX = 0;
-  int viewY = 0;
-  ImageScrolledWindow->GetViewStart(&viewX, &viewY);
+  // The photo shown so far goes before the next is read: two photos of
+  // today's sizes are never held at once.
   if (displayedImageData != nullptr) {
     displayedImageData->Clear();
     displayedImageData.reset();
     displayedImage = nullptr;
   }
-  displayedImageData = LoadImageFile(FileSystemPath(path).c_str());
+  ShowHolder(ReadPhotoWithProgress(path).holder);
+}
+
+PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path) {
+  PhotoForView photo;
+  const std::string fileName = FileSystemPath(path);
+  RunOneStepWithProgress(this, _("Please wait, opening the image"),
+                         [&photo, &fileName] { photo = ReadPhotoForView(fileName); });
+  return photo;
+}
+
+void QuenlorFrame::ShowHolder(std::unique_ptr<ImageData> holder) {
+  int viewX = 0;
+  int viewY = 0;
+  ImageScrolledWindow->GetViewStart(&viewX, &viewY);
+  displayedImageData = std::move(holder);
   displayedImage = displayedImageData != nullptr ? displayedImageData->GetImage() : nullptr;
   if (displayedImageData != nullptr) {
     ShowImageMetadata(displayedImageData->GetBitmap(), MetaDataGrid);

@@ -58,6 +58,7 @@ class wxStaticText;
 class wxStatusBar;
 class wxToggleButton;
 class wxTranslations;
+struct PhotoForView;
 
 class ImageData;
 class IterativeFilterSettingsPanel;
@@ -90,7 +91,8 @@ class QuenlorFrame : public wxFrame {
   bool LoadSettings();
 
   // Loads path into the image view at the current zoom; the caller sets
-  // the comparison side, the original copy and the current path.
+  // the comparison side, the original copy and the current path. The file
+  // is read on a worker while the window stays alive.
   void ShowImageFile(const wxString& path);
   // Shows a copy of image in place of the displayed image until the next
   // zoom change or image, for the Iterative Filter's intermediate images;
@@ -537,12 +539,16 @@ class QuenlorFrame : public wxFrame {
   // Shows displayedImage again after its pixels (or its size) changed in
   // place: a filter run's result, an undone run.
   void ShowChangedImage();
-  // Puts the pixels of the Undo file at path back into displayedImage;
-  // false, with the image untouched, when the file cannot be read.
-  bool RestorePixelsFrom(const wxString& path);
-  // Shows path as freshly opened: the comparison side, the original copy,
-  // the divider in the middle and the current path.
-  void ShowFileAsOpened(const wxString& path);
+  // Reads path for the view on a worker, under a progress dialog.
+  PhotoForView ReadPhotoWithProgress(const wxString& path);
+  // Shows holder's image at the current zoom in place of any other.
+  void ShowHolder(std::unique_ptr<ImageData> holder);
+  // Shows the photo read from path as freshly opened: the comparison side,
+  // the original copy, the divider in the middle and the current path.
+  void ShowFileAsOpened(const wxString& path, PhotoForView&& photo);
+  // Reads path for the view on a worker and shows it as freshly opened;
+  // the photo shown before goes first, so that two are never held at once.
+  void ReadAndShowFileAsOpened(const wxString& path);
   void EnableImageControls();
   void EndCompareView();
 
