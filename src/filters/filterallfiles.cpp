@@ -44,8 +44,7 @@ bool Exists(const std::string& path) {
 
 // A file's pixels as a standard bitmap, or null when it cannot be read.
 OwnedBitmap LoadFile(const std::string& path) {
-  bool outOfMemory = false;
-  return LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), &outOfMemory);
+  return LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), nullptr);
 }
 
 // Decodes the next file on another thread while the current one is

@@ -98,17 +98,23 @@ int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope) {
 
 bool MayFallBackToToolkit(const char* path) { return IsRegularFile(path) && ToolkitMayReadFile(path); }
 
-OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, bool* outOfMemory) {
-  *outOfMemory = false;
+OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, ReadOutcome* outcome) {
+  ReadOutcome unused;
+  ReadOutcome& found = outcome != nullptr ? *outcome : unused;
+  found = CheckFileIsReadable(path);
+  if (found.Failed()) return nullptr;
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
   FIBITMAP* loaded = LoadFreeImageBitmap(path, 0);
   if (loaded == nullptr && toolkit != nullptr && MayFallBackToToolkit(path)) loaded = toolkit->read(path);
-  if (loaded == nullptr) return nullptr;
+  if (loaded == nullptr) {
+    found.failure = WhyNoReaderTookFile(path);
+    return nullptr;
+  }
   // Palettised, greyscale, 16-bit and floating-point bitmaps become 24-bit,
   // as in the holder.
   OwnedBitmap standard(ToStandardRgbBitmap(loaded));
   if (standard.get() != loaded) FreeImage_Unload(loaded);
-  *outOfMemory = !standard;
+  if (!standard) found.failure = ReadFailure::OutOfMemory;
   return standard;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "imagefiles/freeimage.h"
+#include "imagefiles/readoutcome.h"
 
 struct UnloadBitmap {
   void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
@@ -51,8 +52,8 @@ bool MayFallBackToToolkit(const char* path);
 // The file at path as a standard bitmap (standardbitmap.h) with the file's
 // metadata: FreeImage first, then, when MayFallBackToToolkit, the toolkit's
 // readers through toolkit (null: none). Null when neither can read it, and
-// then *outOfMemory says whether memory ran out.
-OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, bool* outOfMemory);
+// then outcome (may be null) says why.
+OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, ReadOutcome* outcome);
 
 // Writes a standard bitmap to path as SaveImageFile writes a holder: the
 // program's tags are attached, FreeImage writes it with the flags of
