@@ -36,6 +36,7 @@ void QuenlorFrame::FreeImageView() {
     displayedImageData.reset();
   }
   displayedImage = nullptr;
+  shownFileProblem.clear();
   intermediateImage.reset();
   shownZoom.reset();
   previewBitmap.reset();
@@ -56,6 +57,17 @@ void QuenlorFrame::ShowFileAsOpened(const wxString& path, PhotoForView&& photo) 
   originalImage = std::make_unique<wxImage>(photo.original);
   dividerX = ShownSize().GetWidth() / 2;
   currentPath = path;
+  TellWhyUnreadable(path, photo.outcome);
+}
+
+void QuenlorFrame::TellWhyUnreadable(const wxString& path, const ReadOutcome& outcome) {
+  // The view stays empty rather than show a made-up picture, and an empty
+  // view alone would say nothing. A file the decoder recovered from with
+  // all its rows is shown as it is.
+  shownFileProblem = outcome.Failed() ? DescribeReadFailure(outcome, wxFileName(path).GetFullName()) : wxString();
+  if (!shownFileProblem.empty()) {
+    ShowMessage(shownFileProblem, _("Error"), wxOK | wxICON_ERROR, this);
+  }
 }
 
 void QuenlorFrame::ReadAndShowFileAsOpened(const wxString& path) {

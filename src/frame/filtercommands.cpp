@@ -70,6 +70,11 @@ void QuenlorFrame::OnNLMeansFilterToggle(wxCommandEvent& /*event*/) {
 
 void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
   if (displayedImageData == nullptr || displayedImage == nullptr || !displayedImage->IsOk()) {
+    // A file that could not be read is shown as an empty view: say why
+    // again, rather than do nothing in silence.
+    if (!shownFileProblem.empty()) {
+      ShowMessage(shownFileProblem, _("Error"), wxOK | wxICON_ERROR, this);
+    }
     return;
   }
   wxBusyCursor busy;

@@ -157,7 +157,9 @@ void QuenlorFrame::ShowImageFile(const wxString& path) {
     displayedImageData.reset();
     displayedImage = nullptr;
   }
-  ShowHolder(ReadPhotoWithProgress(path).holder);
+  PhotoForView photo = ReadPhotoWithProgress(path);
+  ShowHolder(std::move(photo.holder));
+  TellWhyUnreadable(path, photo.outcome);
 }
 
 PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path) {

@@ -59,6 +59,7 @@ class wxStatusBar;
 class wxToggleButton;
 class wxTranslations;
 struct PhotoForView;
+struct ReadOutcome;
 
 class ImageData;
 class IterativeFilterSettingsPanel;
@@ -491,6 +492,9 @@ class QuenlorFrame : public wxFrame {
   std::unique_ptr<wxImage> originalImage;
   std::unique_ptr<wxBitmap> previewBitmap;
   wxString currentPath;
+  // Why the file shown could not be read, in one sentence; empty while the
+  // shown file was read or nothing is shown. "Filter image" says it again.
+  wxString shownFileProblem;
   UndoHistory undoHistory;
   bool compareView = false;      // the before/after view with its divider
   bool dividerDragging = false;  // left button down on the panel, not yet up
@@ -549,6 +553,9 @@ class QuenlorFrame : public wxFrame {
   // Reads path for the view on a worker and shows it as freshly opened;
   // the photo shown before goes first, so that two are never held at once.
   void ReadAndShowFileAsOpened(const wxString& path);
+  // Keeps, and tells the user once, why the file at path that is now shown
+  // could not be read; forgets any earlier reason when it could.
+  void TellWhyUnreadable(const wxString& path, const ReadOutcome& outcome);
   void EnableImageControls();
   void EndCompareView();
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "imagefiles/imagedata.h"
+#include "imagefiles/readoutcome.h"
 
 struct PhotoForView {
   // The holder of the file's image (not valid when the file cannot be
@@ -20,6 +21,8 @@ struct PhotoForView {
   // A copy of the holder's image as read, which the compare view shows
   // beside the filtered one; not valid when the holder's image is not.
   wxImage original;
+  // Why the holder's image is not valid, for the GUI thread to word.
+  ReadOutcome outcome;
 };
 
 // Reads the file at fileName (as the file system takes it) for the view.
