@@ -70,10 +70,19 @@ void QuenlorFrame::TellWhyUnreadable(const wxString& path, const ReadOutcome& ou
   }
 }
 
-void QuenlorFrame::ReadAndShowFileAsOpened(const wxString& path) {
-  FreeImageView();
+PhotoForView QuenlorFrame::TakeShownPhoto() {
+  PhotoForView shown;
+  shown.holder = std::move(displayedImageData);
+  displayedImage = nullptr;
+  if (originalImage != nullptr) shown.original = *originalImage;
   originalImage.reset();
-  ShowFileAsOpened(path, ReadPhotoWithProgress(path));
+  return shown;
+}
+
+void QuenlorFrame::ReadAndShowFileAsOpened(const wxString& path) {
+  PhotoForView shown = TakeShownPhoto();
+  FreeImageView();
+  ShowFileAsOpened(path, ReadPhotoWithProgress(path, std::move(shown)));
 }
 
 void QuenlorFrame::EnableImageControls() {
@@ -100,18 +109,16 @@ void QuenlorFrame::OnOpenFile(wxCommandEvent& /*event*/) {
     return;
   }
   wxBusyCursor busy;
+  // The worker lets the photo shown go before it reads the first file, and
+  // reads that whole too: the window stays alive while it decodes, and
+  // only takes the ready photo over.
+  PhotoForView first = TakeShownPhoto();
   FreeImageView();
-  // Only the next photo's copy will be compared: two photos of today's
-  // sizes are never held at once.
-  originalImage.reset();
   undoHistory.Clear();
   ImagesGrid->ClearGrid();
   if (ImagesGrid->GetNumberRows() > 0) {
     ImagesGrid->DeleteRows(0, ImagesGrid->GetNumberRows());
   }
-  // The worker reads the first photo whole too: the window stays alive
-  // while it decodes, and only takes the ready photo over.
-  PhotoForView first;
   OpenFilesWithProgress(this, ImagesGrid, paths, &first);
   ImagesGrid->AutoSize();
   if (ImagesGrid->GetNumberRows() > 0) {
@@ -242,14 +249,14 @@ void QuenlorFrame::OnUndo(wxCommandEvent& /*event*/) {
     // the shown image and the entry stay: a made-up picture must never
     // replace the photo, nor be saved over it.
     wxImage earlier;
-    {
+    if (displayedImage != nullptr) {
       wxBusyCursor busy;
       const std::string fileName = FileSystemPath(last->path);
       const UndoSnapshot written = *last;
       RunOneStepWithProgress(this, _("Please wait, bringing back the earlier image"),
-                             [&earlier, &fileName, &written] { earlier = ReadUndoSnapshot(fileName, written); });
+                             [&earlier, &fileName, &written] { earlier = TakeBackUndoSnapshot(fileName, written); });
     }
-    if (displayedImage == nullptr || !earlier.IsOk()) {
+    if (!earlier.IsOk()) {
       ShowMessage(_("Undo failed: the copy of the earlier image can no longer be read, so the image stays as it is."),
                   _("Error"), wxOK | wxICON_ERROR, this);
       return;

@@ -150,23 +150,23 @@ void QuenlorFrame::ZoomDisplayedImage() {
 void QuenlorFrame::ZoomComparisonImage() { comparisonZoom = ZoomSlider->GetValue(); }
 
 void QuenlorFrame::ShowImageFile(const wxString& path) {
-  // The photo shown so far goes before the next is read: two photos of
-  // today's sizes are never held at once.
-  if (displayedImageData != nullptr) {
-    displayedImageData->Clear();
-    displayedImageData.reset();
-    displayedImage = nullptr;
-  }
-  PhotoForView photo = ReadPhotoWithProgress(path);
+  PhotoForView shown;
+  shown.holder = std::move(displayedImageData);
+  displayedImage = nullptr;
+  PhotoForView photo = ReadPhotoWithProgress(path, std::move(shown));
   ShowHolder(std::move(photo.holder));
   TellWhyUnreadable(path, photo.outcome);
 }
 
-PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path) {
+PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path, PhotoForView&& previous) {
   PhotoForView photo;
   const std::string fileName = FileSystemPath(path);
-  RunOneStepWithProgress(this, _("Please wait, opening the image"),
-                         [&photo, &fileName] { photo = ReadPhotoForView(fileName); });
+  // The photo shown so far goes before the next is read: two photos of
+  // today's sizes are never held at once.
+  RunOneStepWithProgress(this, _("Please wait, opening the image"), [&photo, &previous, &fileName] {
+    previous = PhotoForView();
+    photo = ReadPhotoForView(fileName);
+  });
   return photo;
 }
 

@@ -543,8 +543,13 @@ class QuenlorFrame : public wxFrame {
   // Shows displayedImage again after its pixels (or its size) changed in
   // place: a filter run's result, an undone run.
   void ShowChangedImage();
-  // Reads path for the view on a worker, under a progress dialog.
-  PhotoForView ReadPhotoWithProgress(const wxString& path);
+  // The photo shown and its original copy, taken out of the view but not
+  // freed, for a worker to let go of: freeing a photo of today's size
+  // holds a thread for tens of milliseconds.
+  PhotoForView TakeShownPhoto();
+  // Lets previous go and reads path for the view, on a worker under a
+  // progress dialog.
+  PhotoForView ReadPhotoWithProgress(const wxString& path, PhotoForView&& previous);
   // Shows holder's image at the current zoom in place of any other.
   void ShowHolder(std::unique_ptr<ImageData> holder);
   // Shows the photo read from path as freshly opened: the comparison side,

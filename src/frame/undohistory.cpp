@@ -103,3 +103,9 @@ wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& writte
   if (sizeKnown && image.GetSize() != written.imageSize) return wxImage();
   return image;
 }
+
+wxImage TakeBackUndoSnapshot(const std::string& fileName, const UndoSnapshot& written) {
+  wxImage image = ReadUndoSnapshot(fileName, written);
+  if (image.IsOk()) unlink(fileName.c_str());
+  return image;
+}

@@ -60,3 +60,9 @@ UndoSnapshot WriteUndoSnapshot(ImageData* holder);
 // longer what was written: gone, of another length, unreadable, or holding
 // an image of another size. Such an image must never replace the photo.
 wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& written);
+
+// What Undo does on its worker: ReadUndoSnapshot, and when the image came
+// back, the file deleted there too. Deleting a photo's copy that has
+// reached the disk holds a thread for as long as reading it back does.
+// The history's entry is dropped afterwards (RemoveLast) as usual.
+wxImage TakeBackUndoSnapshot(const std::string& fileName, const UndoSnapshot& written);

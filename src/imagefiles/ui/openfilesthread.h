@@ -32,6 +32,9 @@ class OpenFilesThread : public wxThread {
   // paths are copied here, on the GUI thread; receiver must outlive the run.
   // When firstPhoto is given, the first file is also read whole into it,
   // for the view to show once the run is over; it must outlive the run.
+  // What it holds when the run starts (the photo shown so far) is let go
+  // on the worker first: freeing a photo of today's size holds a thread
+  // for tens of milliseconds, and two are never held at once.
   OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver, PhotoForView* firstPhoto = nullptr);
 
  protected:
