@@ -32,10 +32,10 @@
 #include <wx/thread.h>
 #include <wx/translation.h>
 
+#include "filters/ui/workerruns.h"
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/zoom.h"
-#include "filters/ui/workerruns.h"
 #include "frame/zoomedarea.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/ui/metadatagrid.h"
