@@ -95,7 +95,15 @@ OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSi
                       const ToolkitCodec* toolkit) {
   ReadOutcome outcome;
   OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outcome);
-  if (bitmap) return bitmap;
+  if (bitmap) {
+    // Damage that cost no rows: the picture is whole, and the user hears
+    // of the file's state once.
+    if (!outcome.warning.empty()) {
+      std::fprintf(stderr, "quenlor-cli: warning: %s is damaged but every row was read: %s\n", path.c_str(),
+                   outcome.warning.c_str());
+    }
+    return bitmap;
+  }
   Fail(UnreadableLine(path, outcome, size));
   return nullptr;
 }

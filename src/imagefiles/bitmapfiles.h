@@ -36,8 +36,9 @@ int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope);
 
 struct ToolkitCodec {
   // A new 24-bit bitmap with the pixels that the toolkit's readers find in
-  // the file at path; null when they cannot read it.
-  FIBITMAP* (*read)(const char* path);
+  // the file at path; null when they cannot read it, and then outcome (may
+  // be null) says EndsEarly where the file ends before its last row.
+  FIBITMAP* (*read)(const char* path, ReadOutcome* outcome);
   // Writes the colours of a standard bitmap with the toolkit's writer for
   // the name's extension (no tags; JPEG at quality), completely or not at
   // all (safefile.h). False when no writer knows the name or it failed.

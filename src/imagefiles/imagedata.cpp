@@ -69,13 +69,15 @@ std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path, ReadOutcome& foun
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
 
   found = CheckFileIsReadable(path);
-  FIBITMAP* bitmap = found.Failed() ? nullptr : LoadFreeImageBitmap(path, 0);
+  FIBITMAP* bitmap = found.Failed() ? nullptr : LoadFreeImageBitmap(path, 0, &found);
   if (bitmap != nullptr) {
     holder->SetBitmap(bitmap);
     if (holder->GetImage() == nullptr) return nullptr;
     return holder;
   }
-  const wxImage loaded = !found.Failed() && MayFallBackToToolkit(path) ? LoadWithToolkit(path) : wxImage();
+  // A file that ends early stays refused: the toolkit's readers would make
+  // up its missing rows just the same.
+  const wxImage loaded = !found.Failed() && MayFallBackToToolkit(path) ? LoadWithToolkit(path, &found) : wxImage();
   holder->SetImage(&loaded);
   if (holder->GetImage() == nullptr) return nullptr;
   if (!loaded.IsOk() && !found.Failed()) found.failure = WhyNoReaderTookFile(path);

@@ -66,8 +66,12 @@ bool SaveImageFile(ImageData* holder, const char* path, int quality,
 // handler knows the extension or the write failed; the file is then intact.
 bool SaveImageWithToolkitWriter(const wxImage& image, const char* path);
 
-// FreeImage load with type detection by content, then by file name.
+// FreeImage load with type detection by content, then by file name. Null
+// also for a file that ends before its last row (cutfiles.h), whatever the
+// reader made of it; then outcome (may be null) says EndsEarly. Damage that
+// libjpeg recovered from without losing rows is told in outcome->warning.
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags);
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome);
 // FreeImage save with the type taken from the file name, written safely as
 // SaveImageFile is.
 bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags);

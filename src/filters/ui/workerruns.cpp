@@ -89,6 +89,7 @@ wxString StackFailureMessage(const StackFilterThread& worker, const wxArrayStrin
     case StackOutcome::Averaged:
       break;
     case StackOutcome::UnreadableFile:
+      if (failure.read.failure == ReadFailure::EndsEarly) return DescribeReadFailure(failure.read, file);
       return StackFileUnreadable(file);
     case StackOutcome::OutOfMemory:
       return wxString::Format(_("%s ran out of memory while reading %s, so the image stays as it is."), stack,
@@ -220,9 +221,15 @@ FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayStr
   result.summary = worker.Summary();
   const std::size_t failed = result.summary.failed.size();
   if (failed > 0) {
-    wxMessageBox(wxString::Format(_("%lu of %lu images could not be filtered and saved."),
-                                  static_cast<unsigned long>(failed), static_cast<unsigned long>(paths.size())),
-                 _("Error"), wxOK | wxICON_ERROR, frame);
+    wxString message = wxString::Format(_("%lu of %lu images could not be filtered and saved."),
+                                        static_cast<unsigned long>(failed), static_cast<unsigned long>(paths.size()));
+    // A damaged file is named, with what is wrong with it.
+    for (std::size_t k = 0; k < failed && k < result.summary.failedReads.size(); ++k) {
+      const ReadOutcome& read = result.summary.failedReads[k];
+      if (read.failure != ReadFailure::EndsEarly) continue;
+      message << "\n" << DescribeReadFailure(read, paths[result.summary.failed[k]]);
+    }
+    wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR, frame);
   }
   return result;
 }
