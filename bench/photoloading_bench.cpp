@@ -20,13 +20,12 @@
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,21 +34,11 @@
 #include "filters/filtersettings.h"
 #include "frame/quenlorframe.h"
 #include "frame/userprompts.h"
+#include "windowbenchmain.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg) {
-  std::fprintf(stderr, "wx assert in %s (%s:%d): %s %s\n", func.utf8_str().data(),
-               file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 // The longest stretch without a timer tick between Start() and Stop().
 class GuiThreadWatch : public wxEvtHandler {
@@ -166,79 +155,71 @@ PhotoWindow& WindowFor(unsigned megapixels) {
   return *window;
 }
 
-// Times action on the watch; the benchmark's time is the longest block.
-template <typename Action>
-void Measure(benchmark::State& state, GuiThreadWatch& watch, double& actionSum, Action action) {
-  watch.Start();
-  action();
-  watch.Stop();
-  state.SetIterationTime(watch.LongestBlockSeconds());
-  actionSum += watch.ActionMilliseconds();
-}
+// What one benchmark does on the window of its size: setUp once, then in
+// each iteration before, the measured action and after.
+struct Steps {
+  std::function<void(PhotoWindow&)> setUp;
+  std::function<void(PhotoWindow&)> before;
+  std::function<void(PhotoWindow&)> action;
+  std::function<void(PhotoWindow&)> after;
+};
 
-void Finish(benchmark::State& state, double actionSum) {
+// The benchmark's time is the longest block of the action; "action_ms" the
+// whole action.
+void RunSteps(benchmark::State& state, const Steps& steps) {
+  PhotoWindow& window = WindowFor(static_cast<unsigned>(state.range(0)));
+  if (steps.setUp) {
+    steps.setUp(window);
+    PhotoWindow::Settle();
+  }
+  GuiThreadWatch watch;
+  double actionSum = 0;
+  for (auto _ : state) {
+    if (steps.before) {
+      steps.before(window);
+      PhotoWindow::Settle();
+    }
+    watch.Start();
+    steps.action(window);
+    watch.Stop();
+    state.SetIterationTime(watch.LongestBlockSeconds());
+    actionSum += watch.ActionMilliseconds();
+    PhotoWindow::Settle();
+    if (steps.after) {
+      steps.after(window);
+      PhotoWindow::Settle();
+    }
+  }
   state.counters["action_ms"] = benchmark::Counter(actionSum, benchmark::Counter::kAvgIterations);
 }
 
+void OpenOne(PhotoWindow& window) { window.Open(false); }
+
 // File > Open of one photo until it is shown.
-void BM_Open(benchmark::State& state) {
-  PhotoWindow& window = WindowFor(static_cast<unsigned>(state.range(0)));
-  GuiThreadWatch watch;
-  double actionSum = 0;
-  for (auto _ : state) {
-    Measure(state, watch, actionSum, [&] { window.Open(false); });
-    PhotoWindow::Settle();
-  }
-  Finish(state, actionSum);
-}
+void BM_Open(benchmark::State& state) { RunSteps(state, {nullptr, nullptr, OpenOne, nullptr}); }
 
 // A click on the other row of two open photos until it is shown.
 void BM_RowClick(benchmark::State& state) {
-  PhotoWindow& window = WindowFor(static_cast<unsigned>(state.range(0)));
-  window.Open(true);
-  PhotoWindow::Settle();
-  GuiThreadWatch watch;
-  double actionSum = 0;
   int row = 0;
-  for (auto _ : state) {
-    row = 1 - row;
-    Measure(state, watch, actionSum, [&] { window.SelectRow(row); });
-    PhotoWindow::Settle();
-  }
-  Finish(state, actionSum);
+  RunSteps(state, {[](PhotoWindow& window) { window.Open(true); }, nullptr,
+                   [&row](PhotoWindow& window) {
+                     row = 1 - row;
+                     window.SelectRow(row);
+                   },
+                   nullptr});
 }
 
 // "Filter image" with the Standard Filter until its result is shown; the
 // run is undone again outside the measurement.
 void BM_FilterImage(benchmark::State& state) {
-  PhotoWindow& window = WindowFor(static_cast<unsigned>(state.range(0)));
-  window.Open(false);
-  PhotoWindow::Settle();
-  GuiThreadWatch watch;
-  double actionSum = 0;
-  for (auto _ : state) {
-    Measure(state, watch, actionSum, [&] { window.FilterImage(); });
-    PhotoWindow::Settle();
-    window.Undo();
-    PhotoWindow::Settle();
-  }
-  Finish(state, actionSum);
+  RunSteps(state, {OpenOne, nullptr, [](PhotoWindow& window) { window.FilterImage(); },
+                   [](PhotoWindow& window) { window.Undo(); }});
 }
 
 // Edit > Undo of one "Filter image" run, made outside the measurement.
 void BM_Undo(benchmark::State& state) {
-  PhotoWindow& window = WindowFor(static_cast<unsigned>(state.range(0)));
-  window.Open(false);
-  PhotoWindow::Settle();
-  GuiThreadWatch watch;
-  double actionSum = 0;
-  for (auto _ : state) {
-    window.FilterImage();
-    PhotoWindow::Settle();
-    Measure(state, watch, actionSum, [&] { window.Undo(); });
-    PhotoWindow::Settle();
-  }
-  Finish(state, actionSum);
+  RunSteps(state, {OpenOne, [](PhotoWindow& window) { window.FilterImage(); },
+                   [](PhotoWindow& window) { window.Undo(); }, nullptr});
 }
 
 void Register(benchmark::internal::Benchmark* benchmark) {
@@ -253,18 +234,5 @@ BENCHMARK(BM_Undo)->Apply(Register);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "This benchmark needs a display: run it under xvfb-run.\n");
-    return 2;
-  }
-  wxSetAssertHandler(PrintAssert);
-  delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxInitAllImageHandlers();
-  benchmark::RunSpecifiedBenchmarks();
-  windows.clear();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
+  return benchsupport::RunWindowBenchmarks(argc, argv, [] { windows.clear(); });
 }
