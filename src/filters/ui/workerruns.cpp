@@ -34,6 +34,26 @@ class GridRowReceiver : public OpenFilesReceiver {
   wxGrid* grid_;
 };
 
+// A thread that runs one function.
+class StepThread : public wxThread {
+ public:
+  explicit StepThread(const std::function<void()>& step) : wxThread(wxTHREAD_JOINABLE), step_(step) {}
+
+ protected:
+  ExitCode Entry() override {
+    try {
+      step_();
+    } catch (...) {
+      // No exception may end the thread; the step's result stays empty,
+      // which its caller takes for a failure.
+    }
+    return nullptr;
+  }
+
+ private:
+  const std::function<void()>& step_;
+};
+
 ProgressDialogSetup Setup(wxWindow* frame, const wxString& message, int maximum) {
   ProgressDialogSetup setup;
   setup.parent = frame;
@@ -103,16 +123,27 @@ void ShowFailure(wxWindow* frame, const wxString& message) {
 
 }  // namespace
 
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths) {
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths,
+                                PhotoForView* firstPhoto) {
   WorkerLink link;
-  return OpenFilesWithProgress(frame, grid, paths, link);
+  return OpenFilesWithProgress(frame, grid, paths, link, firstPhoto);
 }
 
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link) {
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link,
+                                PhotoForView* firstPhoto) {
   GridRowReceiver receiver(link, grid);
-  OpenFilesThread worker(paths, receiver);
+  OpenFilesThread worker(paths, receiver, firstPhoto);
   return RunWorker(worker, link,
                    Setup(frame, _("Please wait, opening selected images"), static_cast<int>(paths.size())));
+}
+
+void RunOneStepWithProgress(wxWindow* frame, const wxString& message, const std::function<void()>& job) {
+  WorkerLink link;
+  StepThread worker(job);
+  ProgressDialogSetup setup = Setup(frame, message, 100);
+  setup.style = wxPD_AUTO_HIDE | wxPD_SMOOTH;
+  setup.pulse = true;
+  if (!RunWorker(worker, link, setup).started) job();
 }
 
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job) {
