@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "imagefiles/bmpstructure.h"
+#include "imagefiles/runlengthextent.h"
 
 namespace {
 
@@ -70,9 +71,19 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
     case FIF_TARGA:
       // The run-length reader measures the file and reads no further than
       // its end; there it says that the data is corrupted and keeps the
-      // rows it has not filled. Uncompressed files are read a row at a time.
+      // rows it has not filled. Uncompressed files are read a row at a
+      // time, and a last row that is short is kept as it is; a whole file's
+      // optional footer follows its pixels, so the reads alone cannot tell.
       if (decoded && Said(messages, "Image data corrupted")) return true;
-      return decoded ? ReadAheadRanOut(reads) : reads.shortReads > 0;
+      return decoded ? ReadAheadRanOut(reads) || TargaPixelsEndEarly(path) : reads.shortReads > 0;
+    case FIF_PCX:
+      // It fills a buffer 2 KB at a time and decodes on from what the
+      // buffer last held, also when the file ends inside the last block,
+      // where its reads look as they do at the end of a whole file; a
+      // 256-colour palette it reads from the end of the file, wherever
+      // that now is.
+      if (decoded) return ReadAheadRanOut(reads) || PcxPixelsEndEarly(path);
+      return reads.shortReads > 0;
     default:
       break;
   }
@@ -82,11 +93,8 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
   if (!decoded) return true;
   switch (format) {
     case FIF_JPEG:
-    case FIF_PCX:
-      // Both fill a buffer a block at a time (4 and 2 KB). Where a read
-      // finds nothing left, the JPEG reader makes up an end marker and the
-      // rows not reached stay grey; the PCX reader decodes on from what its
-      // buffer last held.
+      // It fills a buffer 4 KB at a time. Where a read finds nothing left,
+      // it makes up an end marker and the rows not reached stay grey.
       return ReadAheadRanOut(reads);
     case FIF_BMP:
       // The pixels are asked for in one read.

@@ -123,6 +123,29 @@ Bytes JpegWithExtraneousBytes() {
   return jpeg;
 }
 
+// Written by the toolkit's writer: FreeImage has none for PCX.
+Bytes ToolkitPcxOf(FIBITMAP* picture) {
+  TempDir dir;
+  const std::string path = dir.File("flower.pcx");
+  if (!InProcessToolkitCodec().write(picture, path.c_str(), 90)) return Bytes();
+  return craftedfiles::ReadFile(path);
+}
+
+Bytes ToolkitPcx() { return ToolkitPcxOf(SmallFlower().get()); }
+
+// The flower in 256 colours, which the toolkit writes as one 8-bit plane
+// with the palette after the pixels; empty when it wrote anything else.
+Bytes PalettePcx() {
+  const OwnedBitmap palettised(FreeImage_ColorQuantize(SmallFlower().get(), FIQ_WUQUANT));
+  const OwnedBitmap colours(FreeImage_ConvertTo24Bits(palettised.get()));
+  const Bytes pcx = ToolkitPcxOf(colours.get());
+  const bool onePlaneOf8Bits = pcx.size() > 128 && pcx[3] == 8 && pcx[65] == 1;
+  return onePlaneOf8Bits ? pcx : Bytes();
+}
+
+// Targa files end with an optional 26-byte footer after their pixels.
+constexpr std::size_t kTargaFooter = 26;
+
 std::string Damaged(const std::string& path) { return path + " is damaged: it ends before its last row."; }
 
 // ---- Files that end before their last row ------------------------------------
@@ -147,6 +170,16 @@ const CutFile kCutFiles[] = {
     {"TiffCut", "cut.tif", [] { const Bytes tiff = Small(FIF_TIFF); return Head(tiff, tiff.size() / 2); }},
     {"WebpCut", "cut.webp", [] { const Bytes webp = Small(FIF_WEBP); return Head(webp, webp.size() / 2); }},
     {"TargaCut", "cut.tga", [] { const Bytes tga = Small(FIF_TARGA); return Head(tga, tga.size() / 2); }},
+    // Cut a few bytes into the last row, which the reader reads whole from
+    // its buffer, and into the last run-length packets.
+    {"TargaCutInItsLastRow", "lastrow.tga",
+     [] { const Bytes tga = Small(FIF_TARGA); return Head(tga, tga.size() - kTargaFooter - 10); }},
+    {"TargaRunLengthsCutNearTheEnd", "rle.tga",
+     [] { const Bytes tga = Small(FIF_TARGA, TARGA_SAVE_RLE); return Head(tga, tga.size() - kTargaFooter - 10); }},
+    {"PcxCutByOneByte", "cut.pcx", [] { const Bytes pcx = ToolkitPcx(); return Head(pcx, pcx.size() - 1); }},
+    // The 256-colour palette follows the pixels: without its last byte the
+    // reader would take other bytes for the colours.
+    {"PcxPaletteCutByOneByte", "palette.pcx", [] { const Bytes pcx = PalettePcx(); return Head(pcx, pcx.size() - 1); }},
     // Read by the toolkit's reader, which FreeImage leaves it to.
     {"BmpV5CutByOneByte", "editor.bmp", [] { const Bytes bmp = V5Bmp(400, 300); return Head(bmp, bmp.size() - 1); }},
     {"SmallFileClaimingAHugeSize", "huge.bmp", BmpClaimingAHugeSize},
@@ -249,13 +282,6 @@ Bytes WithTrailingBytes(Bytes bytes) {
   return bytes;
 }
 
-// Written by the toolkit's writer: FreeImage has none for PCX.
-Bytes ToolkitPcx() {
-  TempDir dir;
-  const std::string path = dir.File("flower.pcx");
-  if (!InProcessToolkitCodec().write(SmallFlower().get(), path.c_str(), 90)) return Bytes();
-  return craftedfiles::ReadFile(path);
-}
 
 const WholeFile kWholeFiles[] = {
     {"BmpWithRowPadding", "whole.bmp", [] { return Small(FIF_BMP); }, true},
@@ -272,6 +298,7 @@ const WholeFile kWholeFiles[] = {
     {"Targa", "whole.tga", [] { return Small(FIF_TARGA); }, true},
     {"TargaRunLengths", "rle.tga", [] { return Small(FIF_TARGA, TARGA_SAVE_RLE); }, true},
     {"Pcx", "whole.pcx", ToolkitPcx, true},
+    {"Pcx256Colours", "palette.pcx", PalettePcx, false},
     {"WebpLossless", "whole.webp", [] { return Small(FIF_WEBP, WEBP_LOSSLESS); }, true},
     {"Jpeg", "whole.jpg", [] { return Small(FIF_JPEG, 90); }, false},
     {"JpegWithTrailingBytes", "trailing.jpg", [] { return WithTrailingBytes(Small(FIF_JPEG, 90)); }, false},
