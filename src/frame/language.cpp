@@ -49,6 +49,9 @@ wxTranslations* InstallPolishTranslations(wxLocale& locale) {
   translations->SetLanguage(wxLANGUAGE_POLISH);
   {
     wxLogNull silence;
+    // The toolkit's own texts (the progress dialogs' Cancel, the stock
+    // buttons) come from its catalogue; ours is added last, so that where
+    // both translate a text, the program's translation wins.
     translations->AddStdCatalog();
     translations->AddCatalog("polish");
   }

@@ -21,8 +21,10 @@ int NormalizeLanguageValue(int stored);
 
 // Sets up the Polish texts: the system locale when the system has one for
 // Polish (its failure is silent, and it never changes how numbers are
-// parsed), and the catalogue "polish" looked up under ".", beside the
-// program and in the program's resource directory. The returned object
+// parsed), the catalogue "polish" looked up under ".", beside the program
+// and in the program's resource directory, and beneath it the toolkit's own
+// catalogue "wxstd" (Debian's wx3.2-i18n) for the texts that the toolkit
+// draws itself, such as the progress dialogs' Cancel. The returned object
 // belongs to the toolkit and stays the active translations until
 // UninstallTranslations (or the toolkit's end) deletes it. Missing
 // catalogues leave the English texts.
