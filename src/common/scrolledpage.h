@@ -59,21 +59,36 @@ class ScrolledPage : public wxScrolledWindow {
     const int oldX = m_xScrollPosition;
     const int oldY = m_yScrollPosition;
     wxScrolledWindow::AdjustScrollbars();
-    // GTK has kept each scroll bar's position within its new range; the
-    // toolkit's own record may say the same, but the controls still lie
-    // where the old position put them.
-    const int x = m_xScrollPixelsPerLine > 0 ? GetScrollPos(wxHORIZONTAL) : oldX;
-    const int y = m_yScrollPixelsPerLine > 0 ? GetScrollPos(wxVERTICAL) : oldY;
-    m_xScrollPosition = x;
-    m_yScrollPosition = y;
-    if (x != oldX || y != oldY) {
-      m_targetWindow->ScrollWindow((oldX - x) * m_xScrollPixelsPerLine,
-                                   (oldY - y) * m_yScrollPixelsPerLine);
+    // The toolkit may have set its record of the position back without
+    // moving the controls: the record keeps telling where they are until
+    // they follow the scroll bars, once GTK has laid out the resized page.
+    // Moved now, within GTK's layout, they would be drawn at their old
+    // places all the same.
+    m_xScrollPosition = oldX;
+    m_yScrollPosition = oldY;
+    if (!realignPending_) {
+      realignPending_ = true;
+      CallAfter([this] { FollowScrollBars(); });
     }
   }
 
  private:
   static constexpr int kScrollStep = 5;
+
+  // GTK keeps each scroll bar's position within its range; the controls
+  // move to where the scroll bars now say.
+  void FollowScrollBars() {
+    realignPending_ = false;
+    const int x = m_xScrollPixelsPerLine > 0 ? GetScrollPos(wxHORIZONTAL) : m_xScrollPosition;
+    const int y = m_yScrollPixelsPerLine > 0 ? GetScrollPos(wxVERTICAL) : m_yScrollPosition;
+    if (x == m_xScrollPosition && y == m_yScrollPosition) return;
+    m_targetWindow->ScrollWindow((m_xScrollPosition - x) * m_xScrollPixelsPerLine,
+                                 (m_yScrollPosition - y) * m_yScrollPixelsPerLine);
+    m_xScrollPosition = x;
+    m_yScrollPosition = y;
+  }
+
+  bool realignPending_ = false;
 
   // GTK offers no toolkit call for it; the function is looked up in the GTK
   // library that the toolkit has loaded. Without it (a GTK older than
