@@ -2,6 +2,8 @@
 // construction whether the main window shows the Polish catalogue.
 #include <sys/stat.h>
 
+#include <libintl.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -89,13 +91,16 @@ TEST_F(LanguageTest, TheFirstValueChoosesTheTexts) {
 }
 
 // What the toolkit draws itself, such as the Cancel button of the progress
-// dialogs, comes from the toolkit's own catalogue (Debian's wx3.2-i18n).
+// dialogs, comes from its own catalogues: the wxWidgets label from Debian's
+// wx3.2-i18n, and the text that GTK draws for such a stock button from
+// GTK's catalogue "gtk30", whatever the process's locale.
 TEST_F(LanguageTest, TheToolkitsOwnTextsFollowTheLanguage) {
   InstallCatalogueInWorkingDirectory(directory);
   const struct {
     const char* fileText;
     const char* cancel;
-  } cases[] = {{"149", "Anuluj"}, {"0", "Cancel"}};
+    const char* gtkCancel;
+  } cases[] = {{"149", "Anuluj", "_Anuluj"}, {"0", "Cancel", "_Cancel"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileText);
     WriteFile(directory.File("quenlor.txt"), c.fileText);
@@ -105,6 +110,9 @@ TEST_F(LanguageTest, TheToolkitsOwnTextsFollowTheLanguage) {
     const auto* cancel = dynamic_cast<const wxButton*>(progress.FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->GetLabelText().utf8_string(), c.cancel);
+    // GTK shows its stock item "gtk-cancel" on the button, labelled with
+    // this translation.
+    EXPECT_STREQ(dgettext("gtk30", "_Cancel"), c.gtkCancel);
   }
 }
 
