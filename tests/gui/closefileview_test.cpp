@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -19,20 +17,6 @@
 namespace {
 
 using frametest::SendMenu;
-
-// What the image panel shows on the screen now. Unlike viewtest::Screen it
-// asks for no painting: what a command left unpainted stays as it was.
-wxImage ShownNow(QuenlorFrame* frame) {
-  frametest::Pump();
-  const wxSize size = frame->ImagePanel->GetClientSize();
-  wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
-  {
-    wxClientDC source(frame->ImagePanel);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
-  }
-  return bitmap.ConvertToImage();
-}
 
 // The first pixel of screen that differs from colour, or "" for none.
 std::string FirstPixelNotOf(const wxImage& screen, const wxColour& colour) {
@@ -91,7 +75,7 @@ TEST_F(CloseFileViewTest, CloseWithThePreviewTickedShowsTheNextPhotoThenAnEmptyV
   EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(6000, 4000));
   EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 1);
   EXPECT_EQ(frame->selectedRow, 0);
-  const wxImage afterClose = ShownNow(frame.frame);
+  const wxImage afterClose = viewtest::ShownNow(frame.frame);
   // What the view paints when asked is what it showed by itself: nothing
   // of the closed photo stayed.
   const wxImage painted = viewtest::Screen(frame.frame);
@@ -103,8 +87,8 @@ TEST_F(CloseFileViewTest, CloseWithThePreviewTickedShowsTheNextPhotoThenAnEmptyV
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(frame->displayedImage, nullptr);
   EXPECT_FALSE(frame->PreviewCheckBox->GetValue());
-  EXPECT_EQ(FirstPixelNotOf(ShownNow(frame.frame), frame->ImageScrolledWindow->GetBackgroundColour()),
-            "")
+  const wxColour background = frame->ImageScrolledWindow->GetBackgroundColour();
+  EXPECT_EQ(FirstPixelNotOf(viewtest::ShownNow(frame.frame), background), "")
       << "the empty view still shows the closed photo";
 }
 
