@@ -1,5 +1,6 @@
 #include "cli/denoise.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "cli/hugepageheap.h"
+#include "cli/outputcheck.h"
 #include "cli/terminalprogress.h"
 #include "filters/bitmapfilter.h"
 #include "filters/pixelrows.h"
@@ -50,25 +52,14 @@ bool SamePath(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
 }
 
-bool CheckOutput(const CliOptions& options) {
+bool CheckOutput(const CliOptions& options, const ToolkitCodec* toolkit) {
   for (const std::string& input : options.inputs) {
     if (SamePath(input, options.output)) {
       Fail("the output " + options.output + " is an input file; choose another name");
       return false;
     }
   }
-  std::error_code error;
-  if (fs::is_directory(options.output, error)) {
-    Fail("cannot write " + options.output + ": it is a directory");
-    return false;
-  }
-  fs::path folder = fs::path(options.output).parent_path();
-  if (folder.empty()) folder = ".";
-  if (!fs::is_directory(folder, error)) {
-    Fail("cannot write " + options.output + ": no folder " + folder.string());
-    return false;
-  }
-  return true;
+  return CheckOutputCanBeWritten(options.output, toolkit);
 }
 
 // The input as a standard bitmap, or an error line and null; `size` is what
@@ -92,11 +83,12 @@ OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSi
   return nullptr;
 }
 
+// The name and the folder were checked before the work: what fails here is
+// the write itself.
 bool Save(FIBITMAP* bitmap, const CliOptions& options, const ToolkitCodec* toolkit) {
+  errno = 0;
   if (!SaveStandardBitmap(bitmap, options.output.c_str(), options.quality, QualityScope::JpegOnly, toolkit)) {
-    Fail("cannot write " + options.output +
-         ": the folder is not writable, the disk is full, or the extension names no format "
-         "that can be written");
+    Fail("cannot write " + options.output + ": " + DescribeFailedWrite(errno));
     return false;
   }
   return true;
@@ -130,7 +122,7 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   for (const std::string& input : options.inputs) {
     if (!CheckReadable(input)) return 1;
   }
-  if (!CheckOutput(options)) return 1;
+  if (!CheckOutput(options, toolkit)) return 1;
   if (options.filter == FilterType::Stack) return RunStack(options, toolkit);
 
   const std::string& input = options.inputs.front();

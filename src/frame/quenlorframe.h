@@ -85,9 +85,10 @@ class QuenlorFrame : public wxFrame {
   bool CollectFilterParameters();
 
   // "quenlor.txt" in the working directory: the language and the
-  // filter-settings controls.
+  // filter-settings controls. Loading is all or nothing: on false nothing
+  // changed, and failure (when given) holds the sentence that says why.
   bool SaveSettings();
-  bool LoadSettings();
+  bool LoadSettings(wxString* failure = nullptr);
 
   // Loads path into the image view at the current zoom; the caller sets
   // the comparison side, the original copy and the current path.

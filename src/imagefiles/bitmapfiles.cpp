@@ -16,6 +16,7 @@
 
 #include <wx/log.h>
 
+#include "imagefiles/anymapdepth.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/jpegbands.h"
@@ -161,6 +162,12 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   if (bitmap == nullptr || path == nullptr) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN) return false;
+  OwnedBitmap fewerChannels;
+  if (AnymapNeedsFewerChannels(format, bitmap)) {
+    fewerChannels = AnymapCopy(format, bitmap);
+    if (!fewerChannels) return false;
+    bitmap = fewerChannels.get();
+  }
   if (!FreeImage_FIFSupportsWriting(format) ||
       !FreeImage_FIFSupportsExportBPP(format, FreeImage_GetBPP(bitmap))) {
     return false;

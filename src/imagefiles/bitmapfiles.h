@@ -41,6 +41,10 @@ struct ToolkitCodec {
   // the name's extension (no tags; JPEG at quality), completely or not at
   // all (safefile.h). False when no writer knows the name or it failed.
   bool (*write)(FIBITMAP* bitmap, const char* path, int quality);
+  // Removes the temporary files of the writes in progress, for a process
+  // that is being interrupted (AbandonWritesInProgress in safefile.h): the
+  // writers may have a file layer of their own.
+  void (*abandonWrites)();
 };
 
 // Whether a file that FreeImage could not read goes to the toolkit's

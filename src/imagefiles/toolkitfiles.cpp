@@ -1,7 +1,6 @@
 #include "imagefiles/toolkitfiles.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -13,38 +12,21 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/safefile.h"
+#include "imagefiles/writerchoice.h"
 
 namespace {
 
-std::string LowerCase(const char* text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-bool EndsWith(const std::string& text, const char* suffix) {
-  const std::size_t length = std::strlen(suffix);
-  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-// The toolkit writer for a file name, by its lower-cased ending.
+// The toolkit's type for the writer that the name chooses.
 bool ToolkitTypeForName(const char* path, wxBitmapType* type) {
-  static const struct {
-    const char* ending;
-    wxBitmapType type;
-  } kWriters[] = {
-      {".jpg", wxBITMAP_TYPE_JPEG}, {".png", wxBITMAP_TYPE_PNG}, {".bmp", wxBITMAP_TYPE_BMP},
-      {".pnm", wxBITMAP_TYPE_PNM},  {".tiff", wxBITMAP_TYPE_TIF}, {".pcx", wxBITMAP_TYPE_PCX},
-      {".xpm", wxBITMAP_TYPE_XPM},
-  };
-  const std::string lower = LowerCase(path);
-  for (const auto& writer : kWriters) {
-    if (EndsWith(lower, writer.ending)) {
-      *type = writer.type;
-      return true;
-    }
+  switch (ToolkitWriterFor(path)) {
+    case ToolkitWriter::Jpeg: *type = wxBITMAP_TYPE_JPEG; return true;
+    case ToolkitWriter::Png: *type = wxBITMAP_TYPE_PNG; return true;
+    case ToolkitWriter::Bmp: *type = wxBITMAP_TYPE_BMP; return true;
+    case ToolkitWriter::Pnm: *type = wxBITMAP_TYPE_PNM; return true;
+    case ToolkitWriter::Tiff: *type = wxBITMAP_TYPE_TIF; return true;
+    case ToolkitWriter::Pcx: *type = wxBITMAP_TYPE_PCX; return true;
+    case ToolkitWriter::Xpm: *type = wxBITMAP_TYPE_XPM; return true;
+    case ToolkitWriter::None: break;
   }
   return false;
 }
@@ -101,6 +83,6 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
 }
 
 const ToolkitCodec& InProcessToolkitCodec() {
-  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit};
+  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit, AbandonWritesInProgress};
   return codec;
 }

@@ -1,7 +1,6 @@
 // Files that are broken, hostile or merely unusual, given to the image
 // holder and to quenlor-cli. Each ends in a clear error or in a correct
 // image of what is readable; never in a crash, a hang or a huge allocation.
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,9 +28,11 @@
 #include "support/childprocess.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
+#include "support/unprivilegedcli.h"
 
 namespace {
 
+using testsupport::BecomeUnprivileged;
 using testsupport::ChildReport;
 using testsupport::ProcessResult;
 using testsupport::RunInChild;
@@ -361,19 +362,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeClaimTest,
 
 // ---- A file the user may not read ----------------------------------------
 
-// Permissions do not stop root, and CI runs as root: there the child gives
-// up its privileges first (to nobody), so the check is the same everywhere.
-bool BecomeUnprivileged(ChildReport& report) {
-  if (geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-    std::snprintf(report.text, sizeof report.text, "cannot give up root: %s", std::strerror(errno));
-    report.status = -2;
-    return false;
-  }
-  return true;
-}
-
 class UnreadableFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -402,12 +390,7 @@ TEST_F(UnreadableFileTest, ImageHolderRefuses) {
 
 TEST_F(UnreadableFileTest, CommandLineToolSaysPermissionDenied) {
   const std::string output = dir_.File("out.png");
-  const ChildReport report = RunInChild([&](ChildReport& out) {
-    if (!BecomeUnprivileged(out)) return;
-    const ProcessResult run = RunCli({"--quiet", path_, output});
-    out.status = run.exitCode;
-    std::snprintf(out.text, sizeof out.text, "%s", run.output.c_str());
-  });
+  const ChildReport report = testsupport::UnprivilegedCli().Run({"--quiet", path_, output});
   EXPECT_EQ(report.status, 1) << report.text;
   EXPECT_STREQ(report.text, ("quenlor-cli: cannot read " + path_ + ": Permission denied\n").c_str());
   EXPECT_FALSE(Exists(output));
