@@ -200,15 +200,19 @@ TEST_P(LayoutTest, EveryPageFitsAtTheSmallestWindowSize) {
 // The page scrolled to its end with the scroll bar (as the wheel does),
 // then the window enlarged until the page needs no scrolling, then shrunk
 // back: the page's start must come back into sight and stay in reach.
+// Pages that fit at 800 x 600 have nothing to scroll.
 TEST_P(LayoutTest, EveryControlStaysInReachAfterTheWindowGrowsFromAPageScrolledToItsEnd) {
   OpenPhoto();
+  SetClientSize(wxSize(800, 600));
   ForEveryPage([&](const std::string& page) {
-    SetClientSize(wxSize(800, 600));
     wxWindow* shown = Window()->Notebook->GetCurrentPage();
-    if (auto* scrolled = dynamic_cast<wxScrollHelper*>(shown)) {
-      scrolled->Scroll(shown->GetScrollRange(wxHORIZONTAL), shown->GetScrollRange(wxVERTICAL));
-      frametest::Pump();
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(shown);
+    if (scrolled == nullptr ||
+        (!shown->HasScrollbar(wxHORIZONTAL) && !shown->HasScrollbar(wxVERTICAL))) {
+      return;
     }
+    scrolled->Scroll(shown->GetScrollRange(wxHORIZONTAL), shown->GetScrollRange(wxVERTICAL));
+    frametest::Pump();
     SetClientSize(wxSize(1500, 950));
     ExpectTidy(Window(), "grown to 1500 x 950 from the end of page " + page);
     SetClientSize(wxSize(800, 600));
