@@ -106,8 +106,7 @@ void BM_ProcessDjpegCjpeg(benchmark::State& state) {
 }
 
 OwnedBitmap Decoded() {
-  bool outOfMemory = false;
-  return LoadStandardBitmap(Jpeg().Source().c_str(), nullptr, &outOfMemory);
+  return LoadStandardBitmap(Jpeg().Source().c_str(), nullptr, nullptr);
 }
 
 void BM_StepGuards(benchmark::State& state) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "filters/stackfilter.h"
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imageguard.h"
+#include "imagefiles/readoutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -26,24 +26,42 @@ namespace {
 
 void Fail(const std::string& message) { std::fprintf(stderr, "quenlor-cli: %s\n", message.c_str()); }
 
+// The line that says why path gave no picture. The tool's own wording,
+// except for damage, which both programs tell in the same sentence.
+std::string UnreadableLine(const std::string& path, const ReadOutcome& outcome,
+                           const std::optional<ImageHeaderSize>& size) {
+  switch (outcome.failure) {
+    case ReadFailure::Missing:
+      return "cannot read " + path + ": no such file";
+    case ReadFailure::NotAFile:
+      return "cannot read " + path + ": not a file";
+    case ReadFailure::NoPermission:
+      return "cannot read " + path + ": " + std::strerror(outcome.errorNumber);
+    case ReadFailure::OutOfMemory:
+      return "out of memory while loading " + path;
+    case ReadFailure::TooLarge:
+      if (size) {
+        return "cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
+               std::to_string(size->height) + " pixels; at most " +
+               std::to_string(kMaxImagePixels / 1'000'000) + " megapixels and " +
+               std::to_string(kMaxImageSide) + " pixels a side)";
+      }
+      break;
+    case ReadFailure::EndsEarly:
+      return DescribeReadFailure(outcome, wxString::FromUTF8(path)).utf8_string();
+    case ReadFailure::None:
+    case ReadFailure::NotAnImage:
+      break;
+  }
+  return "cannot read " + path + ": not an image file in a format that can be read";
+}
+
 // A readable regular file, or an error line.
 bool CheckReadable(const std::string& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) {
-    Fail("cannot read " + path + ": no such file");
-    return false;
-  }
-  if (!fs::is_regular_file(status)) {
-    Fail("cannot read " + path + ": not a file");
-    return false;
-  }
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) {
-    Fail("cannot read " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  return true;
+  const ReadOutcome outcome = CheckFileIsReadable(path.c_str());
+  if (!outcome.Failed()) return true;
+  Fail(UnreadableLine(path, outcome, std::nullopt));
+  return false;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -66,20 +84,18 @@ bool CheckOutput(const CliOptions& options, const ToolkitCodec* toolkit) {
 // the file's header claims, when it could be read.
 OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSize>& size,
                       const ToolkitCodec* toolkit) {
-  bool outOfMemory = false;
-  OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outOfMemory);
-  if (bitmap) return bitmap;
-  if (outOfMemory) {
-    Fail("out of memory while loading " + path);
-    return nullptr;
+  ReadOutcome outcome;
+  OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outcome);
+  if (bitmap) {
+    // Damage that cost no rows: the picture is whole, and the user hears
+    // of the file's state once.
+    if (!outcome.warning.empty()) {
+      std::fprintf(stderr, "quenlor-cli: warning: %s is damaged but every row was read: %s\n", path.c_str(),
+                   outcome.warning.c_str());
+    }
+    return bitmap;
   }
-  if (size && !ImageSizeIsWithinLimits(*size)) {
-    Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
-         std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
-         " megapixels and " + std::to_string(kMaxImageSide) + " pixels a side)");
-  } else {
-    Fail("cannot read " + path + ": not an image file in a format that can be read");
-  }
+  Fail(UnreadableLine(path, outcome, size));
   return nullptr;
 }
 

@@ -44,9 +44,9 @@ const ToolkitCodec* Module() {
   return loaded;
 }
 
-FIBITMAP* ReadOnDemand(const char* path) {
+FIBITMAP* ReadOnDemand(const char* path, ReadOutcome* outcome) {
   const ToolkitCodec* codec = Module();
-  return codec != nullptr ? codec->read(path) : nullptr;
+  return codec != nullptr ? codec->read(path, outcome) : nullptr;
 }
 
 bool WriteOnDemand(FIBITMAP* bitmap, const char* path, int quality) {

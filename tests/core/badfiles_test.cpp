@@ -156,7 +156,7 @@ void Truncate(const std::string& path, double keep) {
 enum class Outcome {
   kError,        // no image, and the tool says it cannot read the file
   kExactImage,   // kWidth x kHeight, every pixel as ExpectedColour says
-  kReadablePart  // full size; the rows before the cut match the whole file
+  kDamaged       // no image, and the tool says that the file ends before its last row
 };
 
 struct BadFile {
@@ -188,13 +188,13 @@ const BadFile kBadFiles[] = {
        WriteNoiseImage(p, FIF_JPEG, 90);
        Truncate(p, 0.5);
      },
-     Outcome::kReadablePart, nullptr, nullptr},
+     Outcome::kDamaged, nullptr, nullptr},
     {"TruncatedPng", "cut.png",
      [](const std::string& p) {
        WriteNoiseImage(p, FIF_PNG, PNG_DEFAULT);
        Truncate(p, 0.5);
      },
-     Outcome::kError, kUnreadable, nullptr},
+     Outcome::kDamaged, nullptr, nullptr},
     {"DecompressionBomb", "bomb.png",
      [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(100000, 100000)); }, Outcome::kError,
      "the image is too large (100000x100000 pixels; at most 250 megapixels and 1048576 pixels a side)", nullptr},
@@ -226,14 +226,13 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
 
   ::testing::AssertionResult MatchesExpectation(const wxImage& image) const {
     const BadFile& file = GetParam();
-    if (file.outcome == Outcome::kError) {
+    if (file.outcome == Outcome::kError || file.outcome == Outcome::kDamaged) {
       if (image.IsOk()) {
         return ::testing::AssertionFailure() << "loaded as " << image.GetWidth() << "x" << image.GetHeight();
       }
       return ::testing::AssertionSuccess();
     }
     if (!image.IsOk()) return ::testing::AssertionFailure() << "did not load";
-    if (file.outcome == Outcome::kReadablePart) return MatchesReadablePart(image);
     if (image.GetWidth() != int(kWidth) || image.GetHeight() != int(kHeight)) {
       return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
     }
@@ -247,24 +246,6 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
           }
         }
       }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  // A cut-off JPEG decodes up to the cut, and the rest is filled: the first
-  // rows must be exactly those of the whole file.
-  ::testing::AssertionResult MatchesReadablePart(const wxImage& image) const {
-    const std::string whole = dir_.File("whole.jpg");
-    WriteNoiseImage(whole, FIF_JPEG, 90);
-    std::unique_ptr<ImageData> reference = LoadImageFile(whole.c_str());
-    if (!reference || !reference->GetImage()->IsOk()) return ::testing::AssertionFailure() << "no reference";
-    const wxImage& full = *reference->GetImage();
-    if (image.GetWidth() != full.GetWidth() || image.GetHeight() != full.GetHeight()) {
-      return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
-    }
-    const std::size_t topRows = 16 * full.GetWidth() * 3;  // one row of 16x16 blocks
-    if (std::memcmp(image.GetData(), full.GetData(), topRows) != 0) {
-      return ::testing::AssertionFailure() << "the first rows differ from the whole file's";
     }
     return ::testing::AssertionSuccess();
   }
@@ -283,9 +264,12 @@ TEST_P(BadFileTest, ImageHolderLoadsOrRefuses) {
 TEST_P(BadFileTest, CommandLineToolGivesOneClearLineOrAnImage) {
   const std::string output = dir_.File("out.png");
   const ProcessResult run = RunCli({"--quiet", path_, output});
-  if (GetParam().outcome == Outcome::kError) {
+  if (GetParam().outcome == Outcome::kError || GetParam().outcome == Outcome::kDamaged) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_EQ(run.output, "quenlor-cli: cannot read " + path_ + ": " + GetParam().cliMessage + "\n");
+    const std::string line = GetParam().outcome == Outcome::kDamaged
+                                 ? path_ + " is damaged: it ends before its last row."
+                                 : "cannot read " + path_ + ": " + GetParam().cliMessage;
+    EXPECT_EQ(run.output, "quenlor-cli: " + line + "\n");
     EXPECT_FALSE(Exists(output));
     return;
   }

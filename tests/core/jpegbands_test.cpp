@@ -236,7 +236,8 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
     const char* name;
     const Bytes& file;
     bool warns;
-  } cases[] = {{"cut", cut, true}, {"a marker inside", marker, true}, {"zeroed", zeroed, false}};
+    bool endsEarly;  // refused by the program's reading, whatever FreeImage makes of it
+  } cases[] = {{"cut", cut, true, true}, {"a marker inside", marker, true, false}, {"zeroed", zeroed, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(std::string(c.name) + ".jpg");
@@ -250,7 +251,11 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
       if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
     }
     const Bitmap loaded(LoadFreeImageBitmap(path.c_str(), 0));
-    ExpectSameBitmap(expected.get(), loaded.get());
+    if (c.endsEarly) {
+      EXPECT_FALSE(loaded);
+    } else {
+      ExpectSameBitmap(expected.get(), loaded.get());
+    }
   }
 }
 
