@@ -191,7 +191,8 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
     // row, or the one before it when the last row went. The grid's cursor
     // goes there too; its selection finds the photo shown already.
     selectedRow = std::clamp(closed, 0, ImagesGrid->GetNumberRows() - 1);
-    ShowFileAsOpened(ImagesGrid->GetCellValue(selectedRow, 1));
+    wxBusyCursor busy;
+    ReadAndShowFileAsOpened(ImagesGrid->GetCellValue(selectedRow, 1));
     ImagesGrid->SetGridCursor(selectedRow, 1);
   } else {
     for (wxWindow* window : std::initializer_list<wxWindow*>{
