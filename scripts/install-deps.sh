@@ -9,7 +9,7 @@ fi
 packages=(
   g++ cmake make ninja-build pkg-config gettext
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev wx3.2-i18n
   libopencv-dev
   libcanberra-dev libasound2-dev sound-theme-freedesktop libfontconfig-dev
   cimg-dev

@@ -139,6 +139,18 @@ void CameraCaptureDialog::ConnectHandlers() {
   Bind(wxEVT_BUTTON, &CameraCaptureDialog::OnOkButtonClick, this, ID_OKBUTTON);
   Bind(wxEVT_BUTTON, &CameraCaptureDialog::OnSelectDirectoryButtonClick, this, ID_BUTTON1);
   Bind(wxEVT_TIMER, &CameraCaptureDialog::OnTimer, this, ID_CAMERATIMER);
+  // Escape closes the dialog as its "OK" does. The close box keeps the
+  // toolkit's own ending (Cancel), which the dialog's Escape identifier
+  // would change too.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+      wxCommandEvent ok(wxEVT_BUTTON, ID_OKBUTTON);
+      ok.SetEventObject(OkButton);
+      OkButton->GetEventHandler()->ProcessEvent(ok);
+      return;
+    }
+    event.Skip();
+  });
 }
 
 void CameraCaptureDialog::OnTimer(wxTimerEvent& /*event*/) {

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
+#include "common/scrolledpage.h"
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 
@@ -43,9 +44,9 @@ wxCheckBox* Switch(wxWindow* parent, long id, const char* name, const wxString& 
 }  // namespace
 
 void QuenlorFrame::BuildAdditionalFiltersPage() {
-  AdditionalFiltersScrolledWindow =
-      new wxScrolledWindow(Notebook, ID_PANEL1, wxDefaultPosition, wxDefaultSize,
-                           wxHSCROLL | wxVSCROLL, "ID_PANEL1");
+  auto* scrolled = new ScrolledPage(Notebook, ID_PANEL1, wxDefaultPosition, wxDefaultSize,
+                                    wxHSCROLL | wxVSCROLL, "ID_PANEL1");
+  AdditionalFiltersScrolledWindow = scrolled;
   AdditionalFiltersPanel = new wxPanel(AdditionalFiltersScrolledWindow, ID_PANEL3,
                                        wxDefaultPosition, wxSize(380, 600), wxTAB_TRAVERSAL,
                                        "ID_PANEL3");
@@ -105,4 +106,11 @@ void QuenlorFrame::BuildAdditionalFiltersPage() {
                            wxPoint(12, 460), 188, 0, boldFont, _("Enable image sharpening"));
   SharpenPercentageStaticText =
       PercentageLabel(page, ID_STATICTEXT32, "ID_STATICTEXT32", wxPoint(250, 496));
+
+  // The panel holds the groups with a margin, and the page scrolls over it
+  // where the notebook is smaller: a low window would otherwise cut off
+  // the lower groups.
+  page->SetSize(wxSize(RightOf({BrightnessStaticBox, SharpenStaticBox}) + kGroupGap,
+                       BottomOf({SharpenStaticBox}) + kGroupGap));
+  scrolled->ScrollOverChildren(0);
 }

@@ -1,6 +1,7 @@
 // The commands that choose which file the image view shows and write it
 // back: Open File, the images grid's selection, AddImage, Close File, Save,
 // Save As and Undo.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -173,18 +174,27 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
   ImagePanel->ClearBackground();
   SizeImagePanel(wxSize(0, 0));
   ImageScrolledWindow->Scroll(0, 0);
-  // The row of the photo shown, and no other; when nothing is shown (after
-  // a Close that left rows) no row goes.
+  UndoMenuItem->Enable(false);
+  // The row of the photo shown, and no other; when the photo shown has no
+  // row (AddImage found no memory for one), no row goes.
   const int closed = selectedRow;
   selectedRow = -1;
   if (closed >= 0 && closed < ImagesGrid->GetNumberRows()) {
     // Deleting the last row moves the grid's cursor up and reports that as
-    // a selection, which would show that row's photo; after Close nothing
-    // is shown until the user selects a row.
+    // a selection, which would show that row's photo before the choice
+    // below.
     wxEventBlocker quiet(ImagesGrid, wxEVT_GRID_SELECT_CELL);
     ImagesGrid->DeleteRows(closed, 1);
   }
-  if (ImagesGrid->GetNumberRows() == 0) {
+  if (ImagesGrid->GetNumberRows() > 0) {
+    // The view shows what is open: the photo that took the closed one's
+    // row, or the one before it when the last row went. The grid's cursor
+    // goes there too; its selection finds the photo shown already.
+    selectedRow = std::clamp(closed, 0, ImagesGrid->GetNumberRows() - 1);
+    wxBusyCursor busy;
+    ReadAndShowFileAsOpened(ImagesGrid->GetCellValue(selectedRow, 1));
+    ImagesGrid->SetGridCursor(selectedRow, 1);
+  } else {
     for (wxWindow* window : std::initializer_list<wxWindow*>{
              FilterImageButton, FilterAllImagesButton, ZoomSlider, ZoomPercentageStaticText,
              StandardFilterToggleButton, IterativeFilterToggleButton, StackFilterToggleButton,
@@ -194,7 +204,6 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
     SaveMenuItem->Enable(false);
     SaveAsMenuItem->Enable(false);
     CloseFileMenuItem->Enable(false);
-    UndoMenuItem->Enable(false);
     // Unticked without its handler: the timer's ticks find it unticked.
     PreviewCheckBox->SetValue(false);
     EndCompareView();
@@ -202,8 +211,12 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
     if (MetaDataGrid->GetNumberRows() > 0) {
       MetaDataGrid->DeleteRows(0, MetaDataGrid->GetNumberRows());
     }
+    currentPath.clear();
   }
-  currentPath.clear();
+  // Nothing else repaints the whole view: while "preview" is ticked it does
+  // not even erase its background, and the closed photo and the preview's
+  // frame would stay on the screen.
+  ImagePanel->Refresh();
 }
 
 void QuenlorFrame::OnSave(wxCommandEvent& /*event*/) {

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
+#include "common/scrolledpage.h"
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 
@@ -148,19 +149,18 @@ void QuenlorFrame::LayOutFilterSettingsPage() {
       std::max(RightOf({StaticLine}), sliders[0]->GetRect().GetRight() + 1 + kLabelGap + percentWidth);
   GrowBoxTo(AdvancedModeStaticBox, right, y, kBoxMargin);
 
-  // The page holds every control with a margin, and is never smaller than
-  // designed.
-  const wxSize designed = FilterSettingsScrolledPanel->GetSize();
+  // The panel holds every control with a margin, and no more: the page
+  // scrolls only where a control would be out of sight.
   FilterSettingsScrolledPanel->SetSize(
-      wxSize(std::max(designed.GetWidth(), RightOf({SimpleModeStaticBox, AdvancedModeStaticBox}) +
-                                               kGroupGap),
-             std::max(designed.GetHeight(), BottomOf({AdvancedModeStaticBox}) + kGroupGap)));
+      wxSize(RightOf({SaveSettingsButton, LoadSettingsButton, SimpleModeStaticBox,
+                      AdvancedModeStaticBox}) + kGroupGap,
+             BottomOf({AdvancedModeStaticBox}) + kGroupGap));
 }
 
 void QuenlorFrame::BuildFilterSettingsPage() {
   FilterSettingsScrolledWindow =
-      new wxScrolledWindow(Notebook, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxSize(400, 669),
-                           wxHSCROLL | wxVSCROLL, "ID_SCROLLEDWINDOW1");
+      new ScrolledPage(Notebook, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxSize(400, 669),
+                       wxHSCROLL | wxVSCROLL, "ID_SCROLLEDWINDOW1");
   FilterSettingsScrolledPanel =
       new wxPanel(FilterSettingsScrolledWindow, ID_FILTERSETTINGSSCROLLEDPANEL, wxDefaultPosition,
                   wxSize(656, 690), wxTAB_TRAVERSAL, "ID_FILTERSETTINGSSCROLLEDPANEL");

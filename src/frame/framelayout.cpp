@@ -24,6 +24,7 @@
 #include <wx/translation.h>
 
 #include "buildconfig.h"
+#include "common/scrolledpage.h"
 #include "frame/language.h"
 #include "frame/layouthelpers.h"
 #include "frame/lightfont.h"
@@ -173,8 +174,11 @@ void QuenlorFrame::BuildImagesPage() {
 }
 
 void QuenlorFrame::BuildControlsPage() {
-  ControlsPanel = new wxPanel(Notebook, ID_PANEL2, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL, "ID_PANEL2");
+  // Its groups are wider than the notebook once a narrowed window has left
+  // it little room: the page scrolls then.
+  auto* page = new ScrolledPage(Notebook, ID_PANEL2, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL, "ID_PANEL2");
+  ControlsPanel = page;
   ControlsStaticBox = new wxStaticBox(ControlsPanel, ID_STATICBOX1, _("Controls"), wxPoint(2, 2),
                                       wxSize(300, 96), 0, "ID_STATICBOX1");
   ControlsStaticBox->SetFont(boldFont);
@@ -215,11 +219,14 @@ void QuenlorFrame::BuildControlsPage() {
             ZoomPercentageStaticText->GetPosition().x +
                 PercentTextWidth(ZoomPercentageStaticText, ZoomSlider->GetMax()),
             BottomOf({ZoomSlider}), kGroupGap);
+  page->ScrollOverChildren(kGroupGap);
 }
 
 void QuenlorFrame::BuildFilterTypePage() {
-  FilterTypePanel = new wxPanel(Notebook, ID_FILTERTYPEPANEL, wxDefaultPosition, wxDefaultSize,
+  // A window made low leaves the lower buttons below the page: it scrolls.
+  auto* page = new ScrolledPage(Notebook, ID_FILTERTYPEPANEL, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL, "ID_FILTERTYPEPANEL");
+  FilterTypePanel = page;
   const wxSize size(200, 50);
   StandardFilterToggleButton =
       new wxToggleButton(FilterTypePanel, ID_STANDARDFILTERTOGGLEBUTTON, _("Standard Filter"),
@@ -256,6 +263,7 @@ void QuenlorFrame::BuildFilterTypePage() {
            NLMeansFilterToggleButton}) {
     GrowToBestSize(button);
   }
+  page->ScrollOverChildren(kGroupGap);
 }
 
 void QuenlorFrame::BuildMetaDataPage() {

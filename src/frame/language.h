@@ -21,14 +21,18 @@ int NormalizeLanguageValue(int stored);
 
 // Sets up the Polish texts: the system locale when the system has one for
 // Polish (its failure is silent, and it never changes how numbers are
-// parsed), and the catalogue "polish" looked up under ".", beside the
-// program and in the program's resource directory. The returned object
+// parsed), the catalogue "polish" looked up under ".", beside the program
+// and in the program's resource directory, and beneath it the toolkit's own
+// catalogue "wxstd" (Debian's wx3.2-i18n) for the texts that the toolkit
+// draws itself; GTK's own texts (its stock buttons, such as the progress
+// dialogs' Cancel, and its file choosers) come from GTK's Polish catalogue,
+// whatever the system's locale. The returned object
 // belongs to the toolkit and stays the active translations until
 // UninstallTranslations (or the toolkit's end) deletes it. Missing
 // catalogues leave the English texts.
 wxTranslations* InstallPolishTranslations(wxLocale& locale);
-// Back to the untranslated texts, when translations are still the active
-// ones.
+// Back to the untranslated texts (GTK's too), when translations are still
+// the active ones.
 void UninstallTranslations(wxTranslations* translations);
 
 // Number parsing and formatting of the C library stays in the "C" locale,

@@ -46,6 +46,10 @@ SaveJpgFileDialog::SaveJpgFileDialog(wxWindow* parent, int* qualityValue) {
                            &SaveJpgFileDialog::OnImageQualitySliderScrollChanged, this);
   OkButton->Bind(wxEVT_BUTTON, &SaveJpgFileDialog::OnOkButtonClick, this);
   CancelButton->Bind(wxEVT_BUTTON, &SaveJpgFileDialog::OnCancelButtonClick, this);
+  // The keys GTK users press: Return presses "OK", the default button, from
+  // the slider (which has the focus first); Escape presses "Cancel".
+  OkButton->SetDefault();
+  SetEscapeId(ID_CANCELBUTTON);
   quality = qualityValue;
   if (quality != nullptr) {
     ImageQualitySlider->SetValue(*quality);

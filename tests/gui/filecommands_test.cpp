@@ -217,12 +217,16 @@ TEST_F(FileCommandsTest, CloseFileOnTheLastRowEmptiesTheView) {
   EXPECT_FALSE(frame->PreviewOriginalImageCheckBox->GetValue());
 }
 
-TEST_F(FileCommandsTest, CloseFileWithRowsLeftKeepsTheControls) {
+TEST_F(FileCommandsTest, CloseFileWithRowsLeftShowsTheNextAndKeepsTheControls) {
   Open({kPhoto, kPhoto, kPhoto});
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(frame->ImagesGrid->GetNumberRows(), 2);
-  EXPECT_EQ(frame->displayedImage, nullptr);
+  EXPECT_EQ(frame->selectedRow, 0);
+  ASSERT_NE(frame->displayedImage, nullptr);
+  EXPECT_EQ(frame->displayedImage->GetSize(), wxSize(2268, 1512));
+  EXPECT_EQ(frame->currentPath, wxString(kPhoto));
   EXPECT_TRUE(frame->FilterImageButton->IsEnabled());
+  EXPECT_TRUE(frame->CloseFileMenuItem->IsEnabled());
 }
 
 struct SaveAsCase {

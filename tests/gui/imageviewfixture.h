@@ -61,10 +61,9 @@ inline void ScrollTo(QuenlorFrame* frame, int x, int y) {
   frame->ImageScrolledWindow->Scroll(x / unitX, y / unitY);
 }
 
-// What the image panel shows on the screen now, all of it.
-inline wxImage Screen(QuenlorFrame* frame) {
-  frame->ImagePanel->Refresh();
-  frame->ImagePanel->Update();
+// What the image panel shows on the screen now, all of it, without asking
+// it to paint: what a command left unpainted shows as it was.
+inline wxImage ShownNow(QuenlorFrame* frame) {
   frametest::Pump();
   const wxSize size = frame->ImagePanel->GetClientSize();
   wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
@@ -74,6 +73,13 @@ inline wxImage Screen(QuenlorFrame* frame) {
     memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
   }
   return bitmap.ConvertToImage();
+}
+
+// What the image panel shows once it has painted all of itself anew.
+inline wxImage Screen(QuenlorFrame* frame) {
+  frame->ImagePanel->Refresh();
+  frame->ImagePanel->Update();
+  return ShownNow(frame);
 }
 
 struct Rgb {

@@ -2,6 +2,8 @@
 // construction whether the main window shows the Polish catalogue.
 #include <sys/stat.h>
 
+#include <libintl.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -83,6 +87,32 @@ TEST_F(LanguageTest, TheFirstValueChoosesTheTexts) {
     EXPECT_EQ(frame->NoiseLevelPercentageStaticText->GetLabel(), "0 %");
     EXPECT_EQ(frame->BrightnessPercentageStaticText->GetLabel(), "100 %");
     EXPECT_EQ(frame->ZoomPercentageStaticText->GetLabel(), "100 %");
+  }
+}
+
+// What the toolkit draws itself, such as the Cancel button of the progress
+// dialogs, comes from its own catalogues: the wxWidgets label from Debian's
+// wx3.2-i18n, and the text that GTK draws for such a stock button from
+// GTK's catalogue "gtk30", whatever the process's locale.
+TEST_F(LanguageTest, TheToolkitsOwnTextsFollowTheLanguage) {
+  InstallCatalogueInWorkingDirectory(directory);
+  const struct {
+    const char* fileText;
+    const char* cancel;
+    const char* gtkCancel;
+  } cases[] = {{"149", "Anuluj", "_Anuluj"}, {"0", "Cancel", "_Cancel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileText);
+    WriteFile(directory.File("quenlor.txt"), c.fileText);
+    ScopedFrame frame;
+    frame->Show();
+    wxProgressDialog progress("Progress", "Please wait", 100, frame.frame, wxPD_CAN_ABORT | wxPD_SMOOTH);
+    const auto* cancel = dynamic_cast<const wxButton*>(progress.FindWindow(wxID_CANCEL));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->GetLabelText().utf8_string(), c.cancel);
+    // GTK shows its stock item "gtk-cancel" on the button, labelled with
+    // this translation.
+    EXPECT_STREQ(dgettext("gtk30", "_Cancel"), c.gtkCancel);
   }
 }
 

@@ -1,9 +1,12 @@
 // The layout as GTK measures it, in English and in Polish: every control of
 // the main window, of the three filter settings panels, of the JPEG quality
 // dialog and of the GPU dialog shows whole, inside its parent and clear of
-// its siblings; every notebook page can be reached at any window size; the
-// status bar's first field holds each of its messages. Screenshots of every
-// page are left beside the test for a person to look at; they check nothing.
+// its siblings, and is in reach (on every page at 1000 x 700 with and
+// without a photo, at 800 x 600, and after the window grew from a page
+// scrolled to its end and shrank back); every notebook page can be reached
+// at any window size; the status bar's first field holds each of its
+// messages. Screenshots of every page at the default size are left beside
+// the test for a person to look at; they check nothing.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/scrolwin.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/tglbtn.h>
@@ -122,16 +126,17 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
     return directory.previous() + "/layout-" + NameOf(GetParam()) + "-" + what + ".png";
   }
 
-  // Each page in turn, then page 3 with each filter type's settings.
-  void CheckEveryPage(const std::string& state) {
+  // Brings each page in turn to front, page 3 once with each filter type's
+  // settings, and calls check(name) for it.
+  template <typename Check>
+  void ForEveryPage(Check check) {
     wxAuiNotebook* notebook = Window()->Notebook;
     const char* names[] = {"images", "controls", "filtertype", "filtersettings",
                            "additionalfilters", "metadata"};
     for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
       notebook->SetSelection(page);
       frametest::Pump();
-      ExpectTidy(Window(), state + ", page " + names[page]);
-      frametest::SaveScreenshot(Window(), Screenshot(names[page]));
+      check(std::string(names[page]));
     }
     const std::pair<const char*, wxToggleButton*> types[] = {
         {"iterative", Window()->IterativeFilterToggleButton},
@@ -142,11 +147,18 @@ class LayoutTest : public ::testing::TestWithParam<Language> {
       ChooseFilterType(button);
       notebook->SetSelection(3);
       frametest::Pump();
-      ExpectTidy(Window(), state + ", " + type + " settings");
-      if (std::string(type) != "standard") {
-        frametest::SaveScreenshot(Window(), Screenshot(std::string("settings-") + type));
-      }
+      check(std::string("settings-") + type);
     }
+  }
+
+  void CheckEveryPage(const std::string& state) {
+    ForEveryPage([&](const std::string& page) { ExpectTidy(Window(), state + ", page " + page); });
+  }
+
+  void SetClientSize(wxSize size) {
+    Window()->SetClientSize(size);
+    frametest::Pump();
+    ASSERT_EQ(Window()->GetClientSize(), size);
   }
 
   FreshWorkingDirectory directory;
@@ -160,7 +172,52 @@ TEST_P(LayoutTest, EveryPageFitsAtTheDefaultSizeWithAPhotoOpen) {
   OpenPhoto();
   // Opening gives the photo half the window.
   EXPECT_EQ(Window()->SplitterWindow->GetSashPosition(), Window()->GetSize().GetWidth() / 2);
-  CheckEveryPage("with a photo open");
+  ForEveryPage([&](const std::string& page) {
+    ExpectTidy(Window(), "with a photo open, page " + page);
+    if (page != "settings-standard") frametest::SaveScreenshot(Window(), Screenshot(page));
+  });
+}
+
+TEST_P(LayoutTest, EveryPageFitsAtTheDefaultSizeWithoutAPhoto) {
+  CheckEveryPage("without a photo");
+}
+
+TEST_P(LayoutTest, EveryPageFitsAt800x600) {
+  OpenPhoto();
+  SetClientSize(wxSize(800, 600));
+  CheckEveryPage("at 800 x 600");
+}
+
+// The window made as small as it goes: each page scrolls over what does
+// not fit.
+TEST_P(LayoutTest, EveryPageFitsAtTheSmallestWindowSize) {
+  OpenPhoto();
+  Window()->SetClientSize(wxSize(1, 1));
+  frametest::Pump();
+  CheckEveryPage("at the smallest size, " + layoutcheck::Describe(Window()->GetClientSize()));
+}
+
+// The page scrolled to its end with the scroll bar (as the wheel does),
+// then the window enlarged until the page needs no scrolling, then shrunk
+// back: the page's start must come back into sight and stay in reach.
+// Pages that fit at 800 x 600 have nothing to scroll.
+TEST_P(LayoutTest, EveryControlStaysInReachAfterTheWindowGrowsFromAPageScrolledToItsEnd) {
+  OpenPhoto();
+  SetClientSize(wxSize(800, 600));
+  ForEveryPage([&](const std::string& page) {
+    wxWindow* shown = Window()->Notebook->GetCurrentPage();
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(shown);
+    if (scrolled == nullptr ||
+        (!shown->HasScrollbar(wxHORIZONTAL) && !shown->HasScrollbar(wxVERTICAL))) {
+      return;
+    }
+    scrolled->Scroll(shown->GetScrollRange(wxHORIZONTAL), shown->GetScrollRange(wxVERTICAL));
+    frametest::Pump();
+    SetClientSize(wxSize(1500, 950));
+    ExpectTidy(Window(), "grown to 1500 x 950 from the end of page " + page);
+    SetClientSize(wxSize(800, 600));
+    ExpectTidy(Window(), "shrunk back to 800 x 600, page " + page);
+  });
 }
 
 TEST_P(LayoutTest, EveryPageStaysReachableWhateverTheWindowSize) {

@@ -1,12 +1,13 @@
 // A check of a window's layout as GTK measures it: every control gets at
 // least its best size, no child sticks out of its parent, no two siblings
-// overlap, every grid column is wide enough for its label, and every
-// notebook page can be brought to front. Problems are returned as texts
-// that name the control by its window name, with the path of names above
-// it.
+// overlap, every control is in reach, every grid column is wide enough for
+// its label, and every notebook page can be brought to front. Problems are
+// returned as texts that name the control by its window name, with the path
+// of names above it.
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <wx/grid.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -173,6 +175,89 @@ inline void CheckNotebookPages(wxAuiNotebook* notebook, std::vector<std::string>
   if (selected != wxNOT_FOUND) notebook->SetSelection(size_t(selected));
 }
 
+
+// A scroll bar that shows: GTK's classic one, which takes its room beside
+// the window's client area. GTK's overlay scroll bars take none and stay
+// hidden until the pointer moves over the window, so that a page cut off at
+// its edge looks whole: they count as none.
+inline bool ShowsScrollbar(wxWindow* window, int orient) {
+  if (!window->HasScrollbar(orient)) return false;
+  const wxSize inside = window->GetSize() - window->GetWindowBorderSize();
+  const wxSize client = window->GetClientSize();
+  return orient == wxHORIZONTAL ? client.y < inside.y : client.x < inside.x;
+}
+
+inline int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+inline int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
+
+// Group boxes and lines only frame what lies in them, and may be larger
+// than a window's visible area; the controls inside them must be in reach.
+inline bool IsDecoration(const wxWindow* window) {
+  return dynamic_cast<const wxStaticBox*>(window) != nullptr ||
+         dynamic_cast<const wxStaticLine*>(window) != nullptr;
+}
+
+// A control is in reach when its rectangle lies inside the visible (client)
+// area of each of its ancestors, or an ancestor that scrolls shows a scroll
+// bar with a position at which the control lies whole inside its visible
+// area; a control larger than that area, with a position for each of its
+// ends. What the ancestors above must show is the control's visible part
+// after such scrolling.
+inline void CheckReach(wxWindow* control, std::vector<std::string>& problems) {
+  wxRect rect = control->GetScreenRect();
+  for (wxWindow* ancestor = control->GetParent(); ancestor != nullptr;
+       ancestor = ancestor->GetParent()) {
+    const wxRect visible(ancestor->ClientToScreen(wxPoint(0, 0)), ancestor->GetClientSize());
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(ancestor);
+    for (const int orient : {wxHORIZONTAL, wxVERTICAL}) {
+      const bool across = orient == wxHORIZONTAL;
+      const int begin = across ? rect.x : rect.y;
+      const int length = across ? rect.width : rect.height;
+      const int shownBegin = across ? visible.x : visible.y;
+      const int shownEnd = shownBegin + (across ? visible.width : visible.height);
+      if (begin >= shownBegin && begin + length <= shownEnd) continue;
+      const std::string where = PathOf(control) + " " + Describe(rect) + " lies " +
+                                (across ? "across" : "above or below") + " the visible " +
+                                Describe(visible) + " of " + PathOf(ancestor);
+      int unitX = 0;
+      int unitY = 0;
+      if (scrolled != nullptr) scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+      const int unit = across ? unitX : unitY;
+      if (scrolled == nullptr || scrolled->GetTargetWindow() != ancestor || unit <= 0 ||
+          !ShowsScrollbar(ancestor, orient)) {
+        problems.push_back(where + ", which shows no scroll bar there");
+        return;
+      }
+      // Scrolling to unit u moves everything in the window by
+      // (position - u) units; the scroll bar reaches 0 to last. From
+      // showsEnd on the control's end is in sight, up to showsBegin its
+      // beginning.
+      const int position = ancestor->GetScrollPos(orient);
+      const int last = ancestor->GetScrollRange(orient) - ancestor->GetScrollThumb(orient);
+      const int showsEnd = position + CeilDiv(begin + length - shownEnd, unit);
+      const int showsBegin = position + FloorDiv(begin - shownBegin, unit);
+      const bool whole = std::max(showsEnd, 0) <= std::min(showsBegin, last);
+      const bool endsInSight = length > shownEnd - shownBegin && showsEnd <= last && showsBegin >= 0;
+      if (!whole && !endsInSight) {
+        problems.push_back(where + ", and no position of its scroll bar (0 to " +
+                           std::to_string(last) + ", now " + std::to_string(position) +
+                           ", " + std::to_string(unit) + " px each) shows it whole");
+        return;
+      }
+      // Where it then lies, and of that the part in sight.
+      const int from = std::max(begin + (position - std::clamp(showsEnd, 0, last)) * unit, shownBegin);
+      const int to = std::min(from + length, shownEnd);
+      if (across) {
+        rect.x = from;
+        rect.width = to - from;
+      } else {
+        rect.y = from;
+        rect.height = to - from;
+      }
+    }
+  }
+}
+
 inline void CheckChildren(wxWindow* parent, std::vector<std::string>& problems) {
   std::vector<std::pair<wxWindow*, wxRect>> placed;
   const wxRect area = AreaFor(parent);
@@ -197,6 +282,9 @@ inline void CheckChildren(wxWindow* parent, std::vector<std::string>& problems) 
       if (needed.x > size.x || needed.y > size.y) {
         problems.push_back(PathOf(child) + ": needs " + Describe(needed) + ", has " +
                            Describe(size));
+      }
+      if (!PlacedByTheToolkit(parent, child) && !IsDecoration(child) && child->IsShownOnScreen()) {
+        CheckReach(child, problems);
       }
     }
     if (auto* grid = dynamic_cast<wxGrid*>(child)) {

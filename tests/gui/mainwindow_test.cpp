@@ -362,12 +362,18 @@ TEST_F(MainWindowTest, LoadSettingsIsTheDefaultButtonAndThePageScrollsInFivePixe
   frame->FilterSettingsScrolledWindow->GetScrollPixelsPerUnit(&stepX, &stepY);
   EXPECT_EQ(stepX, 5);
   EXPECT_EQ(stepY, 5);
-  // The page scrolls over the whole panel, which is never smaller than
-  // designed and grows where GTK's taller sliders need the room.
+  // The page scrolls over the whole panel, which holds every control with
+  // a margin of at most 12 pixels beyond the furthest, and no empty room to
+  // scroll to.
   const wxSize panel = frame->FilterSettingsScrolledPanel->GetSize();
   EXPECT_EQ(frame->FilterSettingsScrolledWindow->GetVirtualSize(), panel);
-  EXPECT_EQ(panel.GetWidth(), 656);
-  EXPECT_GE(panel.GetHeight(), 690);
+  wxRect controls;
+  for (const wxWindow* child : frame->FilterSettingsScrolledPanel->GetChildren()) {
+    EXPECT_TRUE(wxRect(panel).Contains(child->GetRect())) << child->GetName();
+    controls.Union(child->GetRect());
+  }
+  EXPECT_LE(panel.GetWidth(), controls.GetRight() + 1 + 12);
+  EXPECT_LE(panel.GetHeight(), controls.GetBottom() + 1 + 12);
 }
 
 // --- Menus, status bar, timers, dialogs -----------------------------------

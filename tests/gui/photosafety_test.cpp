@@ -254,20 +254,24 @@ TEST_F(PhotoSafetyTest, CloseRemovesTheRowOfThePhotoShownAndNeverAnother) {
   ASSERT_EQ(frame->currentPath, wxString::FromUTF8(b));
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(PathColumn(frame->ImagesGrid), std::vector<std::string>{a});
+  EXPECT_EQ(frame->currentPath, wxString::FromUTF8(a));
 
   Open({a, c});
   ASSERT_TRUE(frame->AddImage(wxString::FromUTF8(b)));
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(PathColumn(frame->ImagesGrid), (std::vector<std::string>{a, c}));
-  // Nothing is shown now, so a second Close has no photo whose row to remove.
-  EXPECT_EQ(frame->displayedImage, nullptr);
+  // The last row went, so the one before it is shown now, and the next
+  // Close removes that one.
+  ASSERT_EQ(frame->currentPath, wxString::FromUTF8(c));
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
-  EXPECT_EQ(PathColumn(frame->ImagesGrid), (std::vector<std::string>{a, c}));
-  // The user shows c; Close removes c.
+  EXPECT_EQ(PathColumn(frame->ImagesGrid), std::vector<std::string>{a});
+  // The user shows c; Close removes c, and a is shown in its place.
+  Open({a, c});
   Select(frame.frame, 1);
   ASSERT_EQ(frame->currentPath, wxString::FromUTF8(c));
   ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_CLOSEFILEMENUITEM));
   EXPECT_EQ(PathColumn(frame->ImagesGrid), std::vector<std::string>{a});
+  EXPECT_EQ(frame->currentPath, wxString::FromUTF8(a));
 }
 
 TEST_F(PhotoSafetyTest, OpeningATiffRaisesNoLogRecord) {

@@ -34,23 +34,10 @@ wxStaticText* Label(wxWindow* parent, wxWindowID id, const wxString& text, const
 
 // A panel of the fixed size, named "id", hidden before its controls exist.
 // It scrolls in both directions when the page is smaller than its controls.
-void CreateHiddenPanel(wxScrolled<wxPanel>* panel, wxWindow* parent, wxWindowID id, const wxSize& size,
+void CreateHiddenPanel(ScrolledPage* panel, wxWindow* parent, wxWindowID id, const wxSize& size,
                        long style) {
-  panel->Create(parent, id, wxDefaultPosition, size, style | wxHSCROLL | wxVSCROLL, "id");
+  panel->Create(parent, id, wxDefaultPosition, size, style, "id");
   panel->Show(false);
-}
-
-// After the controls have their places: the panel scrolls over all of them
-// with a margin, in steps of 5 pixels.
-void ScrollOverControls(wxScrolled<wxPanel>* panel) {
-  int right = 0;
-  int bottom = 0;
-  for (const wxWindow* child : panel->GetChildren()) {
-    right = std::max(right, RightOf({child}));
-    bottom = std::max(bottom, BottomOf({child}));
-  }
-  panel->SetScrollRate(5, 5);
-  panel->SetVirtualSize(right + kGroupGap, bottom + kGroupGap);
 }
 
 }  // namespace
@@ -82,7 +69,7 @@ StackFilterSettingsPanel::StackFilterSettingsPanel(wxWindow* parent, wxWindowID 
   CreateHiddenPanel(this, parent, id, wxSize(286, 168), 0);
   StaticText1 = Label(this, ID_STATICTEXT1, _("No settings"), wxPoint(24, 16), wxDefaultSize, "ID_STATICTEXT1");
   GrowToBestSize(StaticText1);
-  ScrollOverControls(this);
+  ScrollOverChildren(kGroupGap);
 }
 
 IterativeFilterSettingsPanel::IterativeFilterSettingsPanel(wxWindow* parent, wxWindowID id, const wxPoint&,
@@ -132,7 +119,7 @@ IterativeFilterSettingsPanel::IterativeFilterSettingsPanel(wxWindow* parent, wxW
     PlaceOnLine(label, label->GetPosition().x, top + box->GetSize().GetHeight() / 2);
     top = BottomOf({label, box}) + kRowGap;
   }
-  ScrollOverControls(this);
+  ScrollOverChildren(kGroupGap);
 }
 
 void IterativeFilterSettingsPanel::OnResize(wxSizeEvent& event) { event.Skip(); }
@@ -164,23 +151,25 @@ NLMeansFilterSettingsPanel::NLMeansFilterSettingsPanel(wxWindow* parent, wxWindo
                              wxDefaultValidator, "ID_SLIDER2");
   StaticText3 = Label(this, ID_STATICTEXT3, _("Precision"), wxPoint(568, 152), wxDefaultSize, "ID_STATICTEXT3");
 
-  // The sliders start right of the wider label; "Speed" and "Precision"
-  // flank the second slider, each label centred on its slider's line.
+  // Side by side at GTK's sizes, the bold labels, the sliders and
+  // "Precision" would need more than the notebook's half of the window at
+  // its default size. So the amount's label heads its slider, and both
+  // sliders start right of "Speed", which flanks the second one with
+  // "Precision", each label centred on its slider's line.
   for (wxWindow* control : {static_cast<wxWindow*>(StaticText1), static_cast<wxWindow*>(StaticText2),
                             static_cast<wxWindow*>(StaticText3), static_cast<wxWindow*>(AmountSlider),
                             static_cast<wxWindow*>(SpeedSlider)}) {
     GrowToBestSize(control);
   }
-  const int sliderX = std::max(AmountSlider->GetPosition().x, RightOf({StaticText1, StaticText2}) + 2 * kLabelGap);
-  AmountSlider->Move(sliderX, AmountSlider->GetPosition().y);
-  SpeedSlider->Move(sliderX, std::max(SpeedSlider->GetPosition().y, BottomOf({AmountSlider}) + kGroupGap));
-  PlaceOnLine(StaticText1, StaticText1->GetPosition().x,
-              AmountSlider->GetPosition().y + AmountSlider->GetSize().GetHeight() / 2);
+  const int left = StaticText1->GetPosition().x;
+  StaticText1->Move(left, kGroupGap);
+  const int sliderX = left + StaticText2->GetSize().GetWidth() + kLabelGap;
+  AmountSlider->Move(sliderX, BottomOf({StaticText1}) + kRowGap);
+  SpeedSlider->Move(sliderX, BottomOf({AmountSlider}) + kGroupGap);
   const int speedMiddle = SpeedSlider->GetPosition().y + SpeedSlider->GetSize().GetHeight() / 2;
-  PlaceOnLine(StaticText2, StaticText2->GetPosition().x, speedMiddle);
-  PlaceOnLine(StaticText3, std::max(StaticText3->GetPosition().x, RightOf({SpeedSlider}) + kLabelGap),
-              speedMiddle);
-  ScrollOverControls(this);
+  PlaceOnLine(StaticText2, left, speedMiddle);
+  PlaceOnLine(StaticText3, RightOf({SpeedSlider}) + kLabelGap, speedMiddle);
+  ScrollOverChildren(kGroupGap);
 
   Bind(wxEVT_SCROLL_CHANGED, &NLMeansFilterSettingsPanel::OnAmountSliderScrollChanged, this, ID_SLIDER1);
   Bind(wxEVT_SCROLL_CHANGED, &NLMeansFilterSettingsPanel::OnSpeedSliderScrollChanged, this, ID_SLIDER2);

@@ -5,19 +5,20 @@
 // run and inserts the one of the selected filter type as its "Filter
 // Settings" page. The position and size arguments are ignored: each panel
 // has its own layout, placed by GTK's measured sizes, and scrolls when the
-// notebook gives it less room than that needs. The panels write the global filterSettings on
-// the GUI thread; workers read a copy taken when their run starts.
+// notebook gives it less room than that needs. The panels write the global
+// filterSettings on the GUI thread; workers read a copy taken when their run
+// starts.
 #pragma once
 
-#include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdint>
 
-class StackFilterSettingsPanel : public wxScrolled<wxPanel> {
+#include "common/scrolledpage.h"
+
+class StackFilterSettingsPanel : public ScrolledPage {
  public:
   StackFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                            const wxSize& size = wxDefaultSize);
@@ -27,7 +28,7 @@ class StackFilterSettingsPanel : public wxScrolled<wxPanel> {
   wxStaticText* StaticText1;
 };
 
-class IterativeFilterSettingsPanel : public wxScrolled<wxPanel> {
+class IterativeFilterSettingsPanel : public ScrolledPage {
  public:
   IterativeFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY,
                                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
@@ -54,7 +55,7 @@ class IterativeFilterSettingsPanel : public wxScrolled<wxPanel> {
   wxStaticText* StaticText3;
 };
 
-class NLMeansFilterSettingsPanel : public wxScrolled<wxPanel> {
+class NLMeansFilterSettingsPanel : public ScrolledPage {
  public:
   NLMeansFilterSettingsPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                              const wxSize& size = wxDefaultSize);
