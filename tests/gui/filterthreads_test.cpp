@@ -1,9 +1,12 @@
 #include "filters/ui/filterthreads.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include <wx/filename.h>
 
 #include "filters/coloradjustments.h"
 #include "filters/filterjobs.h"
@@ -105,7 +108,7 @@ std::string WriteUniformPng(const testsupport::TempDir& dir, const std::string& 
   wxImage image(width, height, false);
   image.SetRGB(wxRect(0, 0, width, height), r, g, b);
   const std::string path = dir.File(name);
-  EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+  EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
   return path;
 }
 
@@ -249,6 +252,34 @@ TEST(FilterImageWithProgress, AStackOfDifferentSizesShowsTheMessageAndLeavesTheD
     EXPECT_TRUE(dialogs.shown()[0].style & wxICON_ERROR);
     EXPECT_TRUE(dialogs.shown()[0].onGuiThread);
   }
+}
+
+// A file cut short is named in the count's message, with its cause, on a
+// line of its own; a file that is no image at all is only counted.
+TEST(FilterAllImagesWithProgress, NamesACutFileAndItsCauseBelowTheCount) {
+  guitest::ShownFrame frame;
+  testsupport::TempDir dir;
+  const std::string cut = WriteUniformPng(dir, "ucięty.png", 320, 240, 90, 120, 30);
+  const off_t whole = static_cast<off_t>(wxFileName::GetSize(wxString::FromUTF8(cut)).GetValue());
+  ASSERT_GT(whole, 200);
+  ASSERT_EQ(::truncate(cut.c_str(), whole / 2), 0);
+  const std::string junk = dir.File("junk.png");
+  FILE* file = fopen(junk.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("no image", file);
+  fclose(file);
+  wxArrayString paths;
+  paths.Add(wxString::FromUTF8(cut));
+  paths.Add(wxString::FromUTF8(junk));
+  paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "c.png", 32, 24, 30, 120, 90)));
+  guitest::ModalDialogRecorder dialogs;
+  const FilterAllImagesRun run = FilterAllImagesWithProgress(frame.get(), paths, FilterSettings());
+  EXPECT_EQ(run.summary.written, std::vector<std::string>{dir.File("c_filtered.jpg")});
+  EXPECT_EQ(run.summary.failed, (std::vector<std::size_t>{0, 1}));
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.File("ucięty_filtered.jpg"))));
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].message,
+            "2 of 3 images could not be filtered and saved.\n" + cut + " is damaged: it ends before its last row.");
 }
 
 TEST(FilterAllImagesWithProgress, WritesCopiesAndTellsHowManyFilesFailed) {
