@@ -112,6 +112,18 @@ std::string WriteUniformPng(const testsupport::TempDir& dir, const std::string& 
   return path;
 }
 
+// A file named like an image that holds a line of text.
+std::string WriteNoImage(const testsupport::TempDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
+  FILE* file = fopen(path.c_str(), "w");
+  EXPECT_NE(file, nullptr);
+  if (file != nullptr) {
+    fputs("no image", file);
+    fclose(file);
+  }
+  return path;
+}
+
 }  // namespace
 
 TEST(FilterImageWithProgress, EachFilterDeliversItsAdjustedResultAndNoByteMore) {
@@ -263,11 +275,7 @@ TEST(FilterAllImagesWithProgress, NamesACutFileAndItsCauseBelowTheCount) {
   const off_t whole = static_cast<off_t>(wxFileName::GetSize(wxString::FromUTF8(cut)).GetValue());
   ASSERT_GT(whole, 200);
   ASSERT_EQ(::truncate(cut.c_str(), whole / 2), 0);
-  const std::string junk = dir.File("junk.png");
-  FILE* file = fopen(junk.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  fputs("no image", file);
-  fclose(file);
+  const std::string junk = WriteNoImage(dir, "junk.png");
   wxArrayString paths;
   paths.Add(wxString::FromUTF8(cut));
   paths.Add(wxString::FromUTF8(junk));
@@ -285,11 +293,7 @@ TEST(FilterAllImagesWithProgress, NamesACutFileAndItsCauseBelowTheCount) {
 TEST(FilterAllImagesWithProgress, WritesCopiesAndTellsHowManyFilesFailed) {
   guitest::ShownFrame frame;
   testsupport::TempDir dir;
-  const std::string junk = dir.File("junk.png");
-  FILE* file = fopen(junk.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  fputs("no image", file);
-  fclose(file);
+  const std::string junk = WriteNoImage(dir, "junk.png");
   wxArrayString paths;
   paths.Add(wxString::FromUTF8(WriteUniformPng(dir, "a.png", 32, 24, 90, 120, 30)));
   paths.Add(wxString::FromUTF8(junk));
