@@ -36,15 +36,17 @@ void UseFreeImageSettings(jpeg_decompress_struct* info) {
 // as well, since their decoding here was not compared with FreeImage's.
 bool InspectHeader(const std::uint8_t* file, std::size_t size, JpegShape* shape) {
   JpegErrorTrap trap;
+  trap.stopAtWarning = true;
   jpeg_decompress_struct info;
+  JpegChunkSource source;
   info.err = InstallErrorTrap(&trap);
   if (setjmp(trap.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file, static_cast<unsigned long>(size));
-  bool suitable = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && trap.manager.num_warnings == 0 &&
+  InstallChunkSource(&info, &source, file, size);
+  bool suitable = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK &&
                   !info.progressive_mode && !info.arith_code && !jpeg_has_multiple_scans(&info) &&
                   info.data_precision == 8 && info.num_components == 3 &&
                   info.jpeg_color_space == JCS_YCbCr && info.image_width > 0 && info.image_height > 0;
@@ -65,36 +67,44 @@ bool InspectHeader(const std::uint8_t* file, std::size_t size, JpegShape* shape)
 }
 
 // Decodes rows [first, end) of the file into the bitmap's rows, skipping
-// the rows above. False on an error or a warning (damaged data).
+// the rows above. False on an error or a warning (damaged data: FreeImage's
+// reader decides what it makes of that), and, without going on, as soon as
+// `failed` says that another band gave up.
 bool DecodeRows(const std::uint8_t* file, std::size_t size, BYTE* bits, unsigned pitch, unsigned height,
-                unsigned first, unsigned end) {
+                unsigned first, unsigned end, const std::atomic<bool>& failed) {
   JpegErrorTrap trap;
+  trap.stopAtWarning = true;
   jpeg_decompress_struct info;
+  JpegChunkSource source;
   info.err = InstallErrorTrap(&trap);
   if (setjmp(trap.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file, static_cast<unsigned long>(size));
+  InstallChunkSource(&info, &source, file, size);
   jpeg_read_header(&info, TRUE);
   UseFreeImageSettings(&info);
   jpeg_start_decompress(&info);
   bool good = info.output_height == height && info.output_components == 3;
-  if (good && first > 0) good = jpeg_skip_scanlines(&info, first) == first;
+  // Skipped a few rows of blocks at a time, to notice another band's end.
+  const unsigned skipStep = 16 * info.max_v_samp_factor * DCTSIZE;
+  while (good && info.output_scanline < first && !failed) {
+    const unsigned count = std::min(skipStep, first - info.output_scanline);
+    good = jpeg_skip_scanlines(&info, count) == count;
+  }
   constexpr unsigned kRowsAtOnce = 16;
   JSAMPROW rows[kRowsAtOnce];
-  while (good && info.output_scanline < end) {
+  while (good && info.output_scanline < end && !failed) {
     const unsigned at = info.output_scanline;
     const unsigned count = std::min(kRowsAtOnce, end - at);
     // FreeImage's rows run from the bottom of the image up.
     for (unsigned i = 0; i < count; ++i) rows[i] = bits + std::size_t(height - 1 - (at + i)) * pitch;
     if (jpeg_read_scanlines(&info, rows, count) == 0) good = false;
   }
-  good = good && trap.manager.num_warnings == 0;
+  good = good && !failed && info.output_scanline == end;
   // The band at the bottom reads on to the end of the file, as FreeImage's
-  // reader does: an error there (a second scan) makes it refuse the file,
-  // a warning (stray bytes) leaves the pixels as they are.
+  // reader does: what follows the scan may be an error (a second scan).
   if (good && end == height) jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return good;
@@ -157,7 +167,7 @@ FIBITMAP* DecodeInspectedJpeg(const std::uint8_t* file, std::size_t size, const 
   std::atomic<bool> failed{false};
   RunBandsOnThreads(starts.size(), [&](std::size_t band) {
     const unsigned end = band + 1 < starts.size() ? starts[band + 1] : shape.height;
-    if (!DecodeRows(file, size, bits, pitch, shape.height, starts[band], end)) failed = true;
+    if (!DecodeRows(file, size, bits, pitch, shape.height, starts[band], end, failed)) failed = true;
   });
   if (failed) return nullptr;
   return bitmap.release();

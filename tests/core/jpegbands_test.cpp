@@ -220,9 +220,9 @@ TEST(JpegBandDecode, KeepsWhatFreeImageAttaches) {
 }
 
 // Damaged files: libjpeg warns where it notices and goes on, and FreeImage
-// keeps what it got. The band decoder gives up on a warning (a cut file, a
-// marker inside the data), and the loader then gives FreeImage's bitmap;
-// damage that decodes without a warning decodes as in FreeImage.
+// keeps what it got. The band decoder gives up at the first warning (a cut
+// file, a marker inside the data, zeros that leave bytes over at the end),
+// and the loader then gives FreeImage's bitmap.
 TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
   testsupport::TempDir dir;
   const Bytes whole = MakeJpeg(Spec("4:2:0", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}}));
@@ -235,8 +235,7 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
   const struct {
     const char* name;
     const Bytes& file;
-    bool warns;
-  } cases[] = {{"cut", cut, true}, {"a marker inside", marker, true}, {"zeroed", zeroed, false}};
+  } cases[] = {{"cut", cut}, {"a marker inside", marker}, {"zeroed", zeroed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(std::string(c.name) + ".jpg");
@@ -244,14 +243,41 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
         .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
     const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
     ASSERT_TRUE(expected);
-    for (unsigned bands : {1u, 4u}) {
-      const Bitmap decoded(DecodeJpegInBands(c.file.data(), c.file.size(), bands));
-      EXPECT_EQ(decoded == nullptr, c.warns);
-      if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
-    }
+    for (unsigned bands : {1u, 4u}) EXPECT_EQ(Bitmap(DecodeJpegInBands(c.file.data(), c.file.size(), bands)), nullptr);
     const Bitmap loaded(LoadFreeImageBitmap(path.c_str(), 0));
     ExpectSameBitmap(expected.get(), loaded.get());
   }
+}
+
+// Fill bytes and a stuffed zero inside the data are damage that libjpeg-
+// turbo reads without a warning, and decodes differently with more of the
+// file at hand at once than FreeImage's reader hands it. Wherever they are,
+// the decoder gives FreeImage's pixels, or leaves the file to FreeImage.
+TEST(JpegBandDecode, DecodesDamageWithoutWarningAsFreeImage) {
+  const Bytes whole = MakeJpeg(Spec("4:2:0", 600, 400, {{2, 2}, {1, 1}, {1, 1}}));
+  std::size_t scan = 0;
+  while (scan + 1 < whole.size() && !(whole[scan] == 0xFF && whole[scan + 1] == 0xDA)) ++scan;
+  const std::size_t data = scan + 14;  // past the scan's header
+  const std::uint8_t fill[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x29};
+  constexpr int kPlaces = 24;
+  unsigned decoded = 0;
+  for (int place = 1; place <= kPlaces; ++place) {
+    std::size_t at = data + (whole.size() - 2 - data) * std::size_t(place) / (kPlaces + 1);
+    while (whole[at - 1] == 0xFF || whole[at] == 0xFF) ++at;  // not inside a stuffed byte
+    SCOPED_TRACE("inserted at " + std::to_string(at));
+    Bytes damaged = whole;
+    damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), std::begin(fill), std::end(fill));
+    const Bitmap expected = FreeImageLoad(damaged);
+    ASSERT_TRUE(expected);
+    for (unsigned bands : {1u, 4u}) {
+      const Bitmap bitmap(DecodeJpegInBands(damaged.data(), damaged.size(), bands));
+      if (!bitmap) continue;
+      ++decoded;
+      ExpectSameBitmap(expected.get(), bitmap.get());
+    }
+  }
+  // Some of these files decode without any warning at all.
+  EXPECT_GT(decoded, 0u);
 }
 
 // A second scan after the last row (what a fuzzer made of a seed) is an
