@@ -40,6 +40,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/jpegbands.h"
+#include "imagefiles/jpegencoder.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
 
@@ -153,7 +154,7 @@ void BM_StepEncode(benchmark::State& state) {
   WriteImageMetadata(bitmap.get());
   for (auto _ : state) {
     std::vector<std::uint8_t> bytes;
-    if (!EncodeLargeJpeg(bitmap.get(), kQuality, &bytes)) state.SkipWithError("encode failed");
+    if (!EncodeJpeg(bitmap.get(), kQuality, &bytes)) state.SkipWithError("encode failed");
     benchmark::DoNotOptimize(bytes.data());
   }
 }

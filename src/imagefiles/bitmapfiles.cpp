@@ -19,6 +19,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/jpegbands.h"
+#include "imagefiles/jpegencoder.h"
 #include "imagefiles/memorystreams.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/safefile.h"
@@ -177,7 +178,7 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   // the bytes FreeImage's writer would give.
   if (format == FIF_JPEG && flags >= 1 && flags <= 100) {
     std::vector<std::uint8_t> bytes;
-    if (EncodeLargeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());
+    if (EncodeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());
   }
   // Room for the raw pixels is reserved (not touched), so that an
   // uncompressed format is not copied as it grows.

@@ -27,11 +27,10 @@ unsigned UsableProcessors();
 // to FreeImage) for small images, where threads cost more than they save.
 unsigned JpegBandsFor(unsigned width, unsigned height);
 
-// DecodeJpegInBands and EncodeJpegInBands with JpegBandsFor's number of
+// DecodeJpegInBands with JpegBandsFor's number of
 // bands; null or false for a small image, as for any other they leave to
 // FreeImage.
 FIBITMAP* DecodeLargeJpeg(const std::uint8_t* file, std::size_t size);
-bool EncodeLargeJpeg(FIBITMAP* bitmap, int quality, std::vector<std::uint8_t>* out);
 
 // A new bitmap equal to FreeImage_LoadFromMemory(FIF_JPEG, file, 0), from
 // `bands` libjpeg-turbo decoders (fewer when the image has fewer rows of
@@ -41,11 +40,3 @@ bool EncodeLargeJpeg(FIBITMAP* bitmap, int quality, std::vector<std::uint8_t>* o
 // limits, and read without a warning (damaged data); FreeImage's reader
 // decides then. Null too when memory runs out.
 FIBITMAP* DecodeJpegInBands(const std::uint8_t* file, std::size_t size, unsigned bands);
-
-// Appends to *out the bytes that FreeImage_SaveToHandle(FIF_JPEG, bitmap,
-// ..., quality) writes, from `bands` libjpeg-turbo encoders on bands of
-// rows, whose scans are joined into one. False, with *out as it was, when
-// the bitmap is not a 24-bit one with pixels, quality is not 1..100, the
-// image is too large for a JPEG file, or an encoder's tables differ from
-// FreeImage's: the caller has FreeImage write it.
-bool EncodeJpegInBands(FIBITMAP* bitmap, int quality, unsigned bands, std::vector<std::uint8_t>* out);

@@ -1,6 +1,7 @@
-// What the band decoder and encoder (jpegbands.h) share: libjpeg errors as
-// a return instead of the process's exit, bands on threads, and the parts of
-// a FreeImage bitmap that are not its pixels.
+// What the JPEG band decoder (jpegbands.h) and encoder (jpegencoder.h)
+// share: libjpeg errors as a return instead of the process's exit, and the
+// parts of a FreeImage bitmap that are not its pixels; and for the decoder,
+// the file's bytes as FreeImage's reader hands them, and bands on threads.
 #pragma once
 
 #include <csetjmp>

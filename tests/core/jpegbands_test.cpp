@@ -1,6 +1,7 @@
 // JPEG files decoded and encoded in bands against FreeImage's own reader and
 // writer: the same bitmaps, with every attachment, and the same bytes.
 #include "imagefiles/jpegbands.h"
+#include "imagefiles/jpegencoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "imagefiles/imagedata.h"
-#include "imagefiles/jpegentropy.h"
 #include "support/jpegfixtures.h"
 #include "support/testsupport.h"
 
@@ -330,14 +330,11 @@ TEST(JpegBandEncode, WritesFreeImagesBytes) {
     SCOPED_TRACE(c.name);
     const Bytes expected = jpegfixtures::FreeImageJpegBytes(c.bitmap, c.quality);
     ASSERT_FALSE(expected.empty());
-    for (unsigned bands : {1u, 2u, 3u, 5u, 64u}) {
-      SCOPED_TRACE("bands " + std::to_string(bands));
-      Bytes encoded = {0xAB};  // appended to
-      ASSERT_TRUE(EncodeJpegInBands(c.bitmap, c.quality, bands, &encoded));
-      ASSERT_EQ(encoded.size(), expected.size() + 1);
-      EXPECT_EQ(encoded[0], 0xAB);
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encoded.begin() + 1));
-    }
+    Bytes encoded = {0xAB};  // appended to
+    ASSERT_TRUE(EncodeJpeg(c.bitmap, c.quality, &encoded));
+    ASSERT_EQ(encoded.size(), expected.size() + 1);
+    EXPECT_EQ(encoded[0], 0xAB);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encoded.begin() + 1));
   }
 }
 
@@ -362,59 +359,7 @@ TEST(JpegBandEncode, LeavesOtherBitmapsAndQualitiesToFreeImage) {
                {"flags beyond quality", rgb.get(), 90 | JPEG_PROGRESSIVE}};
   for (const auto& c : cases) {
     Bytes out;
-    EXPECT_FALSE(EncodeJpegInBands(c.bitmap, c.quality, 3, &out)) << c.name;
+    EXPECT_FALSE(EncodeJpeg(c.bitmap, c.quality, &out)) << c.name;
     EXPECT_TRUE(out.empty()) << c.name;
   }
-}
-
-// The checks that keep a band's scan from being joined when it is not what
-// the encoder wrote: wrong fill at the end, too few bits, a marker inside.
-TEST(JpegEntropy, RefusesScansThatAreNotAsWritten) {
-  // One 4:4:4 MCU of three blocks, each DC 0 and at once end-of-block, with
-  // libjpeg's standard tables: luminance DC "00", EOB "1010"; chrominance
-  // DC "00", EOB "00". Bits: 00 1010 | 00 00 | 00 00 = 14 bits, then two
-  // one-bits of fill: 0010 1000 0000 0011 = 0x28 0x03.
-  jpegentropy::HuffmanTable lumaDc, lumaAc, chromaDc, chromaAc;
-  lumaDc.counts[1] = 1;  // one code of 2 bits: size 0
-  lumaDc.symbols = {0};
-  lumaAc.counts[1] = 2;  // 00: 0x01, 01: 0x02; then 100: 0x03; 1010: EOB
-  lumaAc.counts[2] = 1;
-  lumaAc.counts[3] = 1;
-  lumaAc.symbols = {0x01, 0x02, 0x03, 0x00};
-  chromaDc.counts[1] = 1;
-  chromaDc.symbols = {0};
-  chromaAc.counts[1] = 1;  // 00: EOB
-  chromaAc.symbols = {0x00};
-  jpegentropy::ScanComponent components[3];
-  components[0].dc = &lumaDc;
-  components[0].ac = &lumaAc;
-  for (int c = 1; c < 3; ++c) {
-    components[c].dc = &chromaDc;
-    components[c].ac = &chromaAc;
-  }
-  const struct {
-    const char* name;
-    Bytes scan;
-    bool sound;
-  } cases[] = {
-      {"as written", {0x28, 0x03}, true},
-      {"a zero in the fill", {0x28, 0x02}, false},
-      {"a byte too many", {0x28, 0x03, 0xFF, 0x00}, false},
-      {"too short", {0x28}, false},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> bits;
-    ASSERT_TRUE(jpegentropy::Unstuff(c.scan.data(), c.scan.size(), &bits)) << c.name;
-    jpegentropy::BandScan scan;
-    EXPECT_EQ(jpegentropy::ReadBandScan(bits, components, 3, 1, &scan), c.sound) << c.name;
-    if (c.sound) {
-      EXPECT_EQ(scan.bitLength, 14u);
-    }
-  }
-  std::vector<std::uint8_t> bits;
-  const Bytes withMarker = {0x28, 0xFF, 0xD0, 0x03};
-  EXPECT_FALSE(jpegentropy::Unstuff(withMarker.data(), withMarker.size(), &bits));
-  const Bytes stuffed = {0x12, 0xFF, 0x00, 0x34};
-  ASSERT_TRUE(jpegentropy::Unstuff(stuffed.data(), stuffed.size(), &bits));
-  EXPECT_EQ(Bytes(bits.begin(), bits.begin() + 3), (Bytes{0x12, 0xFF, 0x34}));
 }
