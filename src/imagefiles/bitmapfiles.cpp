@@ -18,7 +18,6 @@
 
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
-#include "imagefiles/jpegbands.h"
 #include "imagefiles/jpegencoder.h"
 #include "imagefiles/memorystreams.h"
 #include "imagefiles/metadataaside.h"
@@ -145,11 +144,6 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
   if (::stat(path, &info) == 0 && info.st_size > 0 && std::uint64_t(info.st_size) <= kMaxBytesReadWhole) {
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (const std::unique_ptr<BYTE, FreeBlock> bytes = ReadWhole(path, size)) {
-      // A large JPEG file is decoded on several threads, into the bitmap
-      // FreeImage's reader would give.
-      if (format == FIF_JPEG && flags == 0) {
-        if (FIBITMAP* bitmap = DecodeLargeJpeg(bytes.get(), static_cast<std::size_t>(size))) return bitmap;
-      }
       FileInMemory file(bytes.get(), static_cast<std::size_t>(size));
       FreeImageIO io = FileInMemory::Io();
       return FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
@@ -173,9 +167,9 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   std::optional<MetadataModelSetAside> iptcLeftOut;
   if (format == FIF_TIFF) iptcLeftOut.emplace(bitmap, FIMD_IPTC);
   // Encoded in memory first, so that the file is only touched once the
-  // whole image has been encoded, and every byte's write is checked. A large
-  // image written as JPEG with a quality is encoded on several threads, into
-  // the bytes FreeImage's writer would give.
+  // whole image has been encoded, and every byte's write is checked. JPEG
+  // with a quality is encoded in one pass, into the bytes FreeImage's writer
+  // would give.
   if (format == FIF_JPEG && flags >= 1 && flags <= 100) {
     std::vector<std::uint8_t> bytes;
     if (EncodeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());

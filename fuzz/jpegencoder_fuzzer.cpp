@@ -1,26 +1,21 @@
-// Fuzz target: any bytes as a JPEG file through the program's JPEG decoder
-// and encoder, which promise FreeImage's own results: a decoded bitmap must
-// hold the pixels of FreeImage's reader, and the encoder must write the
-// bytes of FreeImage's writer, whatever markers, thumbnail and pixels the
-// input carries.
+// Fuzz target: any bytes as a JPEG file, read by FreeImage and written again
+// by the program's JPEG encoder, which promises the bytes of FreeImage's own
+// writer: both must write the same file, whatever markers, thumbnail and
+// pixels the input carries.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "imagefiles/bitmapfiles.h"
-#include "imagefiles/jpegbands.h"
 #include "imagefiles/jpegencoder.h"
 #include "imagefiles/jpeglibsupport.h"
 
 namespace {
 
-// Large images only cost time here; the bands start at a few rows of blocks.
+// Large images only cost time here.
 constexpr std::uint64_t kFuzzMaxPixels = 1'000'000;
-constexpr unsigned kBands = 3;
 
 struct CloseMemory {
   void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
@@ -28,7 +23,7 @@ struct CloseMemory {
 using MemoryPtr = std::unique_ptr<FIMEMORY, CloseMemory>;
 
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "jpegcodec fuzzer: %s\n", what);
+  std::fprintf(stderr, "jpegencoder fuzzer: %s\n", what);
   std::abort();
 }
 
@@ -48,24 +43,10 @@ std::vector<std::uint8_t> SaveWithFreeImage(FIBITMAP* bitmap, int quality) {
   return bytes;
 }
 
-bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
-  const unsigned width = FreeImage_GetWidth(a);
-  const unsigned height = FreeImage_GetHeight(a);
-  if (FreeImage_GetWidth(b) != width || FreeImage_GetHeight(b) != height || FreeImage_GetBPP(b) != 24) {
-    return false;
-  }
-  for (unsigned y = 0; y < height; ++y) {
-    if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), 3u * width) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The program writes 24-bit bitmaps as JPEG; greyscale and CMYK files are
 // made 24-bit with what FreeImage keeps with them, as the program does.
 OwnedBitmap As24Bits(OwnedBitmap bitmap) {
-  if (FreeImage_GetBPP(bitmap.get()) == 24) return bitmap;
+  if (!bitmap || FreeImage_GetBPP(bitmap.get()) == 24) return bitmap;
   OwnedBitmap converted(FreeImage_ConvertTo24Bits(bitmap.get()));
   if (converted && !CopyBitmapAttachments(bitmap.get(), converted.get())) return nullptr;
   return converted;
@@ -79,12 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!header) return 0;
   const std::uint64_t pixels = std::uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get());
   if (pixels == 0 || pixels > kFuzzMaxPixels) return 0;
-  OwnedBitmap whole = LoadWithFreeImage(data, size, 0);
-  const OwnedBitmap decoded(DecodeJpegInBands(data, size, kBands));
-  if (decoded && !whole) Fail("the decoder read a file that FreeImage refuses");
-  if (decoded && !SamePixels(whole.get(), decoded.get())) Fail("the decoder's pixels differ from FreeImage's");
-  if (!whole) return 0;
-  const OwnedBitmap bitmap = As24Bits(std::move(whole));
+  const OwnedBitmap bitmap = As24Bits(LoadWithFreeImage(data, size, 0));
   if (!bitmap) return 0;
 
   // The last byte picks the quality.
