@@ -1,7 +1,8 @@
 // The command-line tool's job on a 12-megapixel JPEG (the noisy photograph,
 // 4240x2832, saved at quality 90), whole and step by step:
 // - Process...: whole processes, started as a user starts them: the tool's
-//   start alone (--help), the tool with its defaults, and the bare codec
+//   start alone (--help), the tool with its defaults, the tool refusing an
+//   output it cannot write (before decoding), and the bare codec
 //   work of libjpeg-turbo's djpeg | cjpeg -quality 90 on the same file
 //   (skipped when those tools are missing). The tool's time over the
 //   pipeline's is the figure the README gives.
@@ -75,9 +76,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void RunEach(benchmark::State& state, const std::vector<std::string>& arguments) {
+void RunEach(benchmark::State& state, const std::vector<std::string>& arguments, int expectedStatus = 0) {
   for (auto _ : state) {
-    if (RunProgram(arguments) != 0) {
+    if (RunProgram(arguments) != expectedStatus) {
       state.SkipWithError(("failed: " + arguments[0] + " " + arguments.back()).c_str());
       break;
     }
@@ -90,6 +91,12 @@ void BM_ProcessToolDefaults(benchmark::State& state) {
   RunEach(state, {QUENLOR_CLI_PATH, "--quiet", Jpeg().Source(), Jpeg().Path("tool.jpg")});
 }
 
+// An output that the tool cannot write (GIF takes only palettes): refused
+// before the file is decoded, in a small part of the job's time.
+void BM_ProcessToolRefusesUnwritableOutput(benchmark::State& state) {
+  RunEach(state, {QUENLOR_CLI_PATH, "--quiet", Jpeg().Source(), Jpeg().Path("tool.gif")}, 1);
+}
+
 void BM_ProcessDjpegCjpeg(benchmark::State& state) {
   if (RunProgram({"sh", "-c", "command -v djpeg && command -v cjpeg"}) != 0) {
     state.SkipWithError("djpeg and cjpeg are not installed (Debian: libjpeg-turbo-progs)");
@@ -100,8 +107,7 @@ void BM_ProcessDjpegCjpeg(benchmark::State& state) {
 }
 
 OwnedBitmap Decoded() {
-  bool outOfMemory = false;
-  return LoadStandardBitmap(Jpeg().Source().c_str(), nullptr, &outOfMemory);
+  return LoadStandardBitmap(Jpeg().Source().c_str(), nullptr, nullptr);
 }
 
 void BM_StepGuards(benchmark::State& state) {
@@ -253,6 +259,7 @@ void BM_TenFilesFilterAllImages(benchmark::State& state) {
 
 BENCHMARK(BM_ProcessToolStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ProcessToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProcessToolRefusesUnwritableOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StepGuards)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StepDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -11,15 +11,11 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "benchsupport.h"
@@ -27,19 +23,9 @@
 #include "frame/userprompts.h"
 #include "frame/zoom.h"
 #include "frame/zoomedarea.h"
+#include "windowbenchmain.h"
 
 namespace {
-
-void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                 const wxString& msg) {
-  std::fprintf(stderr, "wx assert in %s (%s:%d): %s %s\n", func.utf8_str().data(),
-               file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 // The main window with the 24 MP photo opened through File > Open, its
 // image pane 1000 pixels wide.
@@ -232,18 +218,4 @@ BENCHMARK(BM_WholeImageZoomOfFlowerPhoto)->Unit(benchmark::kMillisecond)->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "This benchmark needs a display: run it under xvfb-run.\n");
-    return 2;
-  }
-  wxSetAssertHandler(PrintAssert);
-  delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxInitAllImageHandlers();
-  benchmark::RunSpecifiedBenchmarks();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunWindowBenchmarks(argc, argv); }

@@ -1,15 +1,16 @@
 #include "cli/denoise.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/hugepageheap.h"
+#include "cli/outputcheck.h"
 #include "cli/terminalprogress.h"
 #include "filters/bitmapfilter.h"
 #include "filters/pixelrows.h"
@@ -17,6 +18,7 @@
 #include "filters/stackfilter.h"
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imageguard.h"
+#include "imagefiles/readoutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -24,24 +26,42 @@ namespace {
 
 void Fail(const std::string& message) { std::fprintf(stderr, "quenlor-cli: %s\n", message.c_str()); }
 
+// The line that says why path gave no picture. The tool's own wording,
+// except for damage, which both programs tell in the same sentence.
+std::string UnreadableLine(const std::string& path, const ReadOutcome& outcome,
+                           const std::optional<ImageHeaderSize>& size) {
+  switch (outcome.failure) {
+    case ReadFailure::Missing:
+      return "cannot read " + path + ": no such file";
+    case ReadFailure::NotAFile:
+      return "cannot read " + path + ": not a file";
+    case ReadFailure::NoPermission:
+      return "cannot read " + path + ": " + std::strerror(outcome.errorNumber);
+    case ReadFailure::OutOfMemory:
+      return "out of memory while loading " + path;
+    case ReadFailure::TooLarge:
+      if (size) {
+        return "cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
+               std::to_string(size->height) + " pixels; at most " +
+               std::to_string(kMaxImagePixels / 1'000'000) + " megapixels and " +
+               std::to_string(kMaxImageSide) + " pixels a side)";
+      }
+      break;
+    case ReadFailure::EndsEarly:
+      return DescribeReadFailure(outcome, wxString::FromUTF8(path)).utf8_string();
+    case ReadFailure::None:
+    case ReadFailure::NotAnImage:
+      break;
+  }
+  return "cannot read " + path + ": not an image file in a format that can be read";
+}
+
 // A readable regular file, or an error line.
 bool CheckReadable(const std::string& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) {
-    Fail("cannot read " + path + ": no such file");
-    return false;
-  }
-  if (!fs::is_regular_file(status)) {
-    Fail("cannot read " + path + ": not a file");
-    return false;
-  }
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) {
-    Fail("cannot read " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  return true;
+  const ReadOutcome outcome = CheckFileIsReadable(path.c_str());
+  if (!outcome.Failed()) return true;
+  Fail(UnreadableLine(path, outcome, std::nullopt));
+  return false;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -50,53 +70,41 @@ bool SamePath(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
 }
 
-bool CheckOutput(const CliOptions& options) {
+bool CheckOutput(const CliOptions& options, const ToolkitCodec* toolkit) {
   for (const std::string& input : options.inputs) {
     if (SamePath(input, options.output)) {
       Fail("the output " + options.output + " is an input file; choose another name");
       return false;
     }
   }
-  std::error_code error;
-  if (fs::is_directory(options.output, error)) {
-    Fail("cannot write " + options.output + ": it is a directory");
-    return false;
-  }
-  fs::path folder = fs::path(options.output).parent_path();
-  if (folder.empty()) folder = ".";
-  if (!fs::is_directory(folder, error)) {
-    Fail("cannot write " + options.output + ": no folder " + folder.string());
-    return false;
-  }
-  return true;
+  return CheckOutputCanBeWritten(options.output, toolkit);
 }
 
 // The input as a standard bitmap, or an error line and null; `size` is what
 // the file's header claims, when it could be read.
 OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSize>& size,
                       const ToolkitCodec* toolkit) {
-  bool outOfMemory = false;
-  OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outOfMemory);
-  if (bitmap) return bitmap;
-  if (outOfMemory) {
-    Fail("out of memory while loading " + path);
-    return nullptr;
+  ReadOutcome outcome;
+  OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outcome);
+  if (bitmap) {
+    // Damage that cost no rows: the picture is whole, and the user hears
+    // of the file's state once.
+    if (!outcome.warning.empty()) {
+      std::fprintf(stderr, "quenlor-cli: warning: %s is damaged but every row was read: %s\n", path.c_str(),
+                   outcome.warning.c_str());
+    }
+    return bitmap;
   }
-  if (size && !ImageSizeIsWithinLimits(*size)) {
-    Fail("cannot read " + path + ": the image is too large (" + std::to_string(size->width) + "x" +
-         std::to_string(size->height) + " pixels; at most " + std::to_string(kMaxImagePixels / 1'000'000) +
-         " megapixels and " + std::to_string(kMaxImageSide) + " pixels a side)");
-  } else {
-    Fail("cannot read " + path + ": not an image file in a format that can be read");
-  }
+  Fail(UnreadableLine(path, outcome, size));
   return nullptr;
 }
 
+// The name and the folder were checked before the work: what fails here is
+// the write itself.
 bool Save(FIBITMAP* bitmap, const CliOptions& options, const ToolkitCodec* toolkit) {
+  errno = 0;
   if (!SaveStandardBitmap(bitmap, options.output.c_str(), options.quality, QualityScope::JpegOnly, toolkit)) {
-    Fail("cannot write " + options.output +
-         ": the folder is not writable, the disk is full, or the extension names no format "
-         "that can be written");
+    Fail("cannot write " + options.output + ": " + DescribeFailedWrite(errno));
     return false;
   }
   return true;
@@ -130,7 +138,7 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   for (const std::string& input : options.inputs) {
     if (!CheckReadable(input)) return 1;
   }
-  if (!CheckOutput(options)) return 1;
+  if (!CheckOutput(options, toolkit)) return 1;
   if (options.filter == FilterType::Stack) return RunStack(options, toolkit);
 
   const std::string& input = options.inputs.front();

@@ -6,12 +6,15 @@
 #include <cstdio>
 
 #include "cli/denoise.h"
+#include "cli/interruption.h"
 #include "cli/options.h"
 #include "cli/toolkitondemand.h"
 
 int main(int argc, char** argv) {
   CliOptions options;
   if (std::optional<int> exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
+  const ToolkitCodec& toolkit = ToolkitCodecOnDemand();
+  EndCleanlyOnInterruption(&toolkit);
 
   wxInitializer initializer;
   if (!initializer.IsOk()) {
@@ -26,5 +29,5 @@ int main(int argc, char** argv) {
   // needs it, so libtiff is silenced here.
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
-  return RunDenoise(options, &ToolkitCodecOnDemand());
+  return RunDenoise(options, &toolkit);
 }

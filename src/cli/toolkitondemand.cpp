@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,10 @@ std::string ProgramFolder() {
   return program.substr(0, program.rfind('/') + 1);
 }
 
+// The module's codec once it is loaded, for a thread that must not wait
+// for a load in progress (AbandonOnDemand).
+std::atomic<const ToolkitCodec*> loadedCodec{nullptr};
+
 const ToolkitCodec* LoadModule() {
   const std::string path = ProgramFolder() + kToolkitModuleName;
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -29,7 +34,9 @@ const ToolkitCodec* LoadModule() {
                  path.c_str(), reason != nullptr ? reason : "no entry point");
     return nullptr;
   }
-  return entry();  // the module stays loaded until the tool ends
+  const ToolkitCodec* codec = entry();  // the module stays loaded until the tool ends
+  loadedCodec.store(codec);
+  return codec;
 }
 
 const ToolkitCodec* Module() {
@@ -37,9 +44,9 @@ const ToolkitCodec* Module() {
   return loaded;
 }
 
-FIBITMAP* ReadOnDemand(const char* path) {
+FIBITMAP* ReadOnDemand(const char* path, ReadOutcome* outcome) {
   const ToolkitCodec* codec = Module();
-  return codec != nullptr ? codec->read(path) : nullptr;
+  return codec != nullptr ? codec->read(path, outcome) : nullptr;
 }
 
 bool WriteOnDemand(FIBITMAP* bitmap, const char* path, int quality) {
@@ -47,9 +54,14 @@ bool WriteOnDemand(FIBITMAP* bitmap, const char* path, int quality) {
   return codec != nullptr && codec->write(bitmap, path, quality);
 }
 
+// A module that is not loaded has written nothing.
+void AbandonOnDemand() {
+  if (const ToolkitCodec* codec = loadedCodec.load()) codec->abandonWrites();
+}
+
 }  // namespace
 
 const ToolkitCodec& ToolkitCodecOnDemand() {
-  static const ToolkitCodec codec{ReadOnDemand, WriteOnDemand};
+  static const ToolkitCodec codec{ReadOnDemand, WriteOnDemand, AbandonOnDemand};
   return codec;
 }

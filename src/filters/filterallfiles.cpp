@@ -42,10 +42,16 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A file's pixels as a standard bitmap, or null when it cannot be read.
-OwnedBitmap LoadFile(const std::string& path) {
-  bool outOfMemory = false;
-  return LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), &outOfMemory);
+// A file's pixels as a standard bitmap, or null and why it cannot be read.
+struct LoadedFile {
+  OwnedBitmap bitmap;
+  ReadOutcome read;
+};
+
+LoadedFile LoadFile(const std::string& path) {
+  LoadedFile loaded;
+  loaded.bitmap = LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), &loaded.read);
+  return loaded;
 }
 
 // Decodes the next file on another thread while the current one is
@@ -67,16 +73,16 @@ class FileAhead {
   }
 
   // The file at path, read ahead when it was, else now.
-  OwnedBitmap Take(const std::string& path) {
-    OwnedBitmap bitmap;
+  LoadedFile Take(const std::string& path) {
+    LoadedFile loaded;
     if (pending_.valid()) {
       try {
-        bitmap = pending_.get();
+        loaded = pending_.get();
       } catch (...) {
         // Memory ran out on the other thread: try once more here.
       }
     }
-    return bitmap ? std::move(bitmap) : LoadFile(path);
+    return loaded.bitmap ? std::move(loaded) : LoadFile(path);
   }
 
  private:
@@ -90,7 +96,7 @@ class FileAhead {
     }
   }
 
-  std::future<OwnedBitmap> pending_;
+  std::future<LoadedFile> pending_;
 };
 
 bool FilterOneFile(OwnedBitmap bitmap, const std::string& source, const FilterSettings& settings,
@@ -147,6 +153,7 @@ FilterAllFilesSummary FilterAllFiles(const std::vector<std::string>& paths, cons
     }
     if (settings.filterType == FilterType::Stack) {
       summary.failed.push_back(i);
+      summary.failedReads.emplace_back();
       continue;
     }
     // With more than 100 files a file's share can be empty; never let the
@@ -155,10 +162,12 @@ FilterAllFilesSummary FilterAllFiles(const std::vector<std::string>& paths, cons
     FileShareSink share(sink, from, std::max(from, static_cast<int>((i + 1) * 100 / count)));
     std::string written;
     bool ok = false;
+    ReadOutcome read;
     try {
-      OwnedBitmap bitmap = ahead.Take(paths[i]);
+      LoadedFile loaded = ahead.Take(paths[i]);
+      read = loaded.read;
       if (i + 1 < count) ahead.Start(paths[i + 1]);
-      ok = FilterOneFile(std::move(bitmap), paths[i], settings, share, planes, &written);
+      ok = FilterOneFile(std::move(loaded.bitmap), paths[i], settings, share, planes, &written);
     } catch (...) {
       ok = false;  // memory ran out in a library: count the file, go on
     }
@@ -166,6 +175,7 @@ FilterAllFilesSummary FilterAllFiles(const std::vector<std::string>& paths, cons
       summary.written.push_back(written);
     } else {
       summary.failed.push_back(i);
+      summary.failedReads.push_back(read);
     }
   }
   sink.Report(100);

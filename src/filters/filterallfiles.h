@@ -9,6 +9,7 @@
 
 #include "filters/filtersettings.h"
 #include "filters/progress.h"
+#include "imagefiles/readoutcome.h"
 
 // The JPEG quality of the filtered copies (the preset of "Save As").
 constexpr int kFilteredCopyQuality = 90;
@@ -16,6 +17,7 @@ constexpr int kFilteredCopyQuality = 90;
 struct FilterAllFilesSummary {
   std::vector<std::string> written;        // the files written, in list order
   std::vector<std::size_t> failed;         // indices of files not loaded, filtered or saved
+  std::vector<ReadOutcome> failedReads;    // for each of failed, what reading the file found (None: it was read)
   bool cancelled = false;                  // the user stopped the run between files
 };
 

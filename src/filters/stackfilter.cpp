@@ -18,16 +18,6 @@ namespace {
 // sixteen million images.
 using Sums = std::unique_ptr<std::uint32_t[]>;
 
-// The file as a 24- or 32-bit standard RGB bitmap; null when it cannot be
-// read or converted.
-OwnedBitmap LoadStandardRgb(const std::string& path) {
-  FIBITMAP* loaded = LoadFreeImageBitmap(path.c_str(), 0);
-  if (loaded == nullptr) return nullptr;
-  FIBITMAP* standard = ToStandardRgbBitmap(loaded);
-  if (standard != loaded) FreeImage_Unload(loaded);
-  return OwnedBitmap(standard);
-}
-
 // Adds the bitmap's samples to the sums, whose rows run top to bottom while
 // FreeImage counts its scanlines from the bottom. The first image sets the
 // sums instead, which spares clearing them beforehand.
@@ -89,8 +79,12 @@ StackResult Average(const std::vector<std::string>& paths, ProgressReporter* rep
 
   Sums sums;
   for (std::size_t index = 0; index < paths.size(); ++index) {
-    OwnedBitmap bitmap = LoadStandardRgb(paths[index]);
-    if (!bitmap) return Failure(std::move(result), StackOutcome::UnreadableFile, index);
+    // FreeImage's readers alone, as a 24- or 32-bit standard RGB bitmap.
+    OwnedBitmap bitmap = LoadStandardBitmap(paths[index].c_str(), nullptr, &result.read);
+    if (!bitmap) {
+      const bool memory = result.read.failure == ReadFailure::OutOfMemory;
+      return Failure(std::move(result), memory ? StackOutcome::OutOfMemory : StackOutcome::UnreadableFile, index);
+    }
     const unsigned width = FreeImage_GetWidth(bitmap.get());
     const unsigned height = FreeImage_GetHeight(bitmap.get());
     if (index == 0) {
@@ -141,7 +135,7 @@ StackResult StackImageFiles(const std::vector<std::string>& paths, ProgressRepor
 
 bool ReadStackImageSize(const std::string& path, unsigned* width, unsigned* height) {
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  // The same load as the run's (LoadStandardRgb), without the pixels where
+  // The same load as the run's (LoadStandardBitmap), without the pixels where
   // the format can do without them; the standard RGB conversion keeps the
   // size.
   const int flags = FreeImage_GetFileType(path.c_str(), 0) == FIF_RAW ? 0 : FIF_LOAD_NOPIXELS;
@@ -164,6 +158,9 @@ std::string DescribeStackFailure(const StackResult& result, const std::vector<st
     case StackOutcome::NoImages:
       return "no images to average";
     case StackOutcome::UnreadableFile:
+      if (result.read.failure == ReadFailure::EndsEarly && result.fileIndex < paths.size()) {
+        return DescribeReadFailure(result.read, wxString::FromUTF8(paths[result.fileIndex])).utf8_string();
+      }
       return "cannot read " + file + " as an image";
     case StackOutcome::SizeMismatch:
       return file + " is " + size(result.fileWidth, result.fileHeight) +

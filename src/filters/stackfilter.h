@@ -15,6 +15,7 @@
 
 #include "filters/buffers.h"
 #include "filters/progress.h"
+#include "imagefiles/readoutcome.h"
 
 enum class StackOutcome {
   Averaged,        // pixels holds the mean
@@ -37,6 +38,9 @@ struct StackResult {
   // That file's size, for SizeMismatch.
   unsigned fileWidth = 0;
   unsigned fileHeight = 0;
+  // What reading that file found, for UnreadableFile (EndsEarly: it is
+  // damaged) and OutOfMemory.
+  ReadOutcome read;
 
   bool Succeeded() const { return outcome == StackOutcome::Averaged; }
 };
@@ -59,5 +63,6 @@ StackResult StackImageFiles(const std::vector<std::string>& paths, ProgressRepor
 bool ReadStackImageSize(const std::string& path, unsigned* width, unsigned* height);
 
 // A one-line English description of a failed result for logs and the
-// command line, naming the file at result.fileIndex of paths.
+// command line, naming the file at result.fileIndex of paths; a damaged
+// file is told in the sentence of DescribeReadFailure.
 std::string DescribeStackFailure(const StackResult& result, const std::vector<std::string>& paths);

@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 #include "filters/filtersettings.h"
 #include "filters/ui/workerruns.h"
@@ -27,6 +28,7 @@
 #include "imagefiles/safefile.h"
 #include "imagefiles/thumbnail.h"
 #include "imagefiles/ui/imagecellrenderer.h"
+#include "imagefiles/ui/photoforview.h"
 
 void QuenlorFrame::FreeImageView() {
   if (displayedImageData != nullptr) {
@@ -34,6 +36,7 @@ void QuenlorFrame::FreeImageView() {
     displayedImageData.reset();
   }
   displayedImage = nullptr;
+  shownFileProblem.clear();
   intermediateImage.reset();
   shownZoom.reset();
   previewBitmap.reset();
@@ -46,28 +49,40 @@ void QuenlorFrame::ShowChangedImage() {
   Refresh(true);
 }
 
-bool QuenlorFrame::RestorePixelsFrom(const wxString& path) {
-  if (displayedImage == nullptr) return false;
-  const std::unique_ptr<ImageData> copy = LoadImageFile(FileSystemPath(path).c_str());
-  if (copy == nullptr || copy->GetImage() == nullptr || !copy->GetImage()->IsOk()) return false;
-  // Only the pixels come back: the holder keeps the photograph's own tags
-  // and EXIF, which the Undo file (a plain bitmap) does not carry, so that
-  // saving after Undo still writes them. The toolkit image shares its data,
-  // which outlives the copy's holder.
-  *displayedImage = *copy->GetImage();
-  return true;
-}
-
-void QuenlorFrame::ShowFileAsOpened(const wxString& path) {
-  ShowImageFile(path);
-  // The original, as it is shown now, is what the compare view shows.
+void QuenlorFrame::ShowFileAsOpened(const wxString& path, PhotoForView&& photo) {
+  ShowHolder(std::move(photo.holder));
+  // The original, as it is shown now, is what the compare view shows. The
+  // worker made the copy already.
   comparisonZoom = shownZoom;
-  originalImage.reset();
-  originalImage = std::make_unique<wxImage>(displayedImage != nullptr && displayedImage->IsOk()
-                                                ? displayedImage->Copy()
-                                                : wxImage());
+  originalImage = std::make_unique<wxImage>(photo.original);
   dividerX = ShownSize().GetWidth() / 2;
   currentPath = path;
+  TellWhyUnreadable(path, photo.outcome);
+}
+
+void QuenlorFrame::TellWhyUnreadable(const wxString& path, const ReadOutcome& outcome) {
+  // The view stays empty rather than show a made-up picture, and an empty
+  // view alone would say nothing. A file the decoder recovered from with
+  // all its rows is shown as it is.
+  shownFileProblem = outcome.Failed() ? DescribeReadFailure(outcome, wxFileName(path).GetFullName()) : wxString();
+  if (!shownFileProblem.empty()) {
+    ShowMessage(shownFileProblem, _("Error"), wxOK | wxICON_ERROR, this);
+  }
+}
+
+PhotoForView QuenlorFrame::TakeShownPhoto() {
+  PhotoForView shown;
+  shown.holder = std::move(displayedImageData);
+  displayedImage = nullptr;
+  if (originalImage != nullptr) shown.original = *originalImage;
+  originalImage.reset();
+  return shown;
+}
+
+void QuenlorFrame::ReadAndShowFileAsOpened(const wxString& path) {
+  PhotoForView shown = TakeShownPhoto();
+  FreeImageView();
+  ShowFileAsOpened(path, ReadPhotoWithProgress(path, std::move(shown)));
 }
 
 void QuenlorFrame::EnableImageControls() {
@@ -93,17 +108,22 @@ void QuenlorFrame::OnOpenFile(wxCommandEvent& /*event*/) {
   if (paths.IsEmpty()) {
     return;
   }
+  wxBusyCursor busy;
+  // The worker lets the photo shown go before it reads the first file, and
+  // reads that whole too: the window stays alive while it decodes, and
+  // only takes the ready photo over.
+  PhotoForView first = TakeShownPhoto();
   FreeImageView();
   undoHistory.Clear();
   ImagesGrid->ClearGrid();
   if (ImagesGrid->GetNumberRows() > 0) {
     ImagesGrid->DeleteRows(0, ImagesGrid->GetNumberRows());
   }
-  OpenFilesWithProgress(this, ImagesGrid, paths);
+  OpenFilesWithProgress(this, ImagesGrid, paths, &first);
   ImagesGrid->AutoSize();
   if (ImagesGrid->GetNumberRows() > 0) {
     selectedRow = 0;
-    ShowFileAsOpened(paths[0]);
+    ShowFileAsOpened(paths[0], std::move(first));
     EnableImageControls();
     UndoMenuItem->Enable(false);
     ImagePanel->Refresh();
@@ -119,7 +139,8 @@ void QuenlorFrame::OnImagesGridSelectCell(wxGridEvent& event) {
     selectedRow = event.GetRow();
     const wxString path = ImagesGrid->GetCellValue(selectedRow, 1);
     if (!path.empty()) {
-      ShowFileAsOpened(path);
+      wxBusyCursor busy;
+      ReadAndShowFileAsOpened(path);
       ImagePanel->Refresh();
     }
   }
@@ -135,7 +156,9 @@ bool QuenlorFrame::AddImage(const wxString& path) {
     // cursor goes there too. Without a row of its own (memory ran out) the
     // photo is shown with no row to close.
     selectedRow = appended ? ImagesGrid->GetNumberRows() - 1 : -1;
-    ShowFileAsOpened(path);
+    // A photo of the camera's size, read here: the camera's dialog that
+    // adds it stays as it is, without a progress dialog over it.
+    ShowFileAsOpened(path, ReadPhotoForView(FileSystemPath(path)));
     if (appended) ImagesGrid->SetGridCursor(selectedRow, 1);
     EnableImageControls();
     UndoMenuItem->Enable(false);
@@ -219,15 +242,29 @@ void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {
 }
 
 void QuenlorFrame::OnUndo(wxCommandEvent& /*event*/) {
-  if (const wxString* last = undoHistory.Last()) {
-    // The file is read before anything is let go: when it cannot be read
-    // (a cleaner of the temporary folder removed it), the shown image and
-    // the entry stay.
-    if (!RestorePixelsFrom(*last)) {
+  if (const UndoSnapshot* last = undoHistory.LastSnapshot()) {
+    // The file is read before anything is let go, on a worker while the
+    // window stays alive. When it cannot be read whole, as the image it
+    // kept (a cleaner of the temporary folder removed it or cut it short),
+    // the shown image and the entry stay: a made-up picture must never
+    // replace the photo, nor be saved over it.
+    wxImage earlier;
+    if (displayedImage != nullptr) {
+      wxBusyCursor busy;
+      const std::string fileName = FileSystemPath(last->path);
+      const UndoSnapshot written = *last;
+      RunOneStepWithProgress(this, _("Please wait, bringing back the earlier image"),
+                             [&earlier, &fileName, &written] { earlier = TakeBackUndoSnapshot(fileName, written); });
+    }
+    if (!earlier.IsOk()) {
       ShowMessage(_("Undo failed: the copy of the earlier image can no longer be read, so the image stays as it is."),
                   _("Error"), wxOK | wxICON_ERROR, this);
       return;
     }
+    // Only the pixels come back: the holder keeps the photograph's own tags
+    // and EXIF, which the Undo file (a plain bitmap) does not carry, so that
+    // saving after Undo still writes them.
+    *displayedImage = earlier;
     undoHistory.RemoveLast();
     ShowChangedImage();
   }

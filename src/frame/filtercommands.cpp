@@ -70,8 +70,14 @@ void QuenlorFrame::OnNLMeansFilterToggle(wxCommandEvent& /*event*/) {
 
 void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
   if (displayedImageData == nullptr || displayedImage == nullptr || !displayedImage->IsOk()) {
+    // A file that could not be read is shown as an empty view: say why
+    // again, rather than do nothing in silence.
+    if (!shownFileProblem.empty()) {
+      ShowMessage(shownFileProblem, _("Error"), wxOK | wxICON_ERROR, this);
+    }
     return;
   }
+  wxBusyCursor busy;
   CollectFilterParameters();
   if (filterSettings.filterType == FilterType::Iterative && IterativeSettingsPanel != nullptr) {
     IterativeSettingsPanel->ApplySettings();
@@ -95,9 +101,14 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
     return;
   }
   // Without a copy of the image as it is now there could be no Undo, so a
-  // failed copy stops the run before anything changes.
-  const wxString snapshot = WriteUndoSnapshot(displayedImageData.get());
-  if (snapshot.empty()) {
+  // failed copy stops the run before anything changes. A photo of today's
+  // size takes a second to write: a worker writes it while the window
+  // stays alive; the GUI thread only reads the image meanwhile.
+  UndoSnapshot snapshot;
+  ImageData* holder = displayedImageData.get();
+  RunOneStepWithProgress(this, _("Please wait, keeping a copy of the image for Undo"),
+                         [&snapshot, holder] { snapshot = WriteUndoSnapshot(holder); });
+  if (snapshot.path.empty()) {
     ShowMessage(_("Error, can't save temporary file!"), _("Save temporary file"),
                 wxOK | wxICON_ERROR, this);
     return;
@@ -105,7 +116,7 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::unique_ptr<std::uint8_t[]> destination(new (std::nothrow) std::uint8_t[bytes]);
   if (destination == nullptr) {
-    wxRemoveFile(snapshot);
+    wxRemoveFile(snapshot.path);
     ShowMessage(_("Not enough memory to filter the image"), _("Error"), wxOK | wxICON_ERROR, this);
     return;
   }
@@ -147,7 +158,7 @@ void QuenlorFrame::OnFilterImageButtonClick(wxCommandEvent& /*event*/) {
   } else {
     // Nothing changed (a cancelled Standard run hands back no image), so
     // there is nothing to undo.
-    wxRemoveFile(snapshot);
+    wxRemoveFile(snapshot.path);
   }
   // Also replaces an intermediate image that a cancelled run left shown.
   ShowChangedImage();

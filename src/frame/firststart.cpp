@@ -1,6 +1,4 @@
 // The start-up duties that need the built main window.
-#include <fstream>
-
 #include <wx/translation.h>
 
 #include "frame/quenlorframe.h"
@@ -11,7 +9,9 @@
 void QuenlorFrame::CompleteStartup() {
   // A working directory without a readable settings file is a first start,
   // also when the file cannot be written there (then every start is one).
-  if (std::ifstream(kSettingsFileName).is_open()) {
+  // A FIFO, a device or a folder of that name is no readable file, and the
+  // write below leaves it alone.
+  if (ReadSettingsFileText(kSettingsFileName)) {
     return;
   }
   // A failed write is not reported: the program works without the file.

@@ -14,6 +14,8 @@
 // after ViewOrigin() is added) are positions in the zoomed image.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/aui/auibook.h>
@@ -30,12 +32,14 @@
 #include <wx/thread.h>
 #include <wx/translation.h>
 
+#include "filters/ui/workerruns.h"
 #include "frame/layouthelpers.h"
 #include "frame/quenlorframe.h"
 #include "frame/zoom.h"
 #include "frame/zoomedarea.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/ui/metadatagrid.h"
+#include "imagefiles/ui/photoforview.h"
 
 namespace {
 
@@ -146,15 +150,31 @@ void QuenlorFrame::ZoomDisplayedImage() {
 void QuenlorFrame::ZoomComparisonImage() { comparisonZoom = ZoomSlider->GetValue(); }
 
 void QuenlorFrame::ShowImageFile(const wxString& path) {
+  PhotoForView shown;
+  shown.holder = std::move(displayedImageData);
+  displayedImage = nullptr;
+  PhotoForView photo = ReadPhotoWithProgress(path, std::move(shown));
+  ShowHolder(std::move(photo.holder));
+  TellWhyUnreadable(path, photo.outcome);
+}
+
+PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path, PhotoForView&& previous) {
+  PhotoForView photo;
+  const std::string fileName = FileSystemPath(path);
+  // The photo shown so far goes before the next is read: two photos of
+  // today's sizes are never held at once.
+  RunOneStepWithProgress(this, _("Please wait, opening the image"), [&photo, &previous, &fileName] {
+    previous = PhotoForView();
+    photo = ReadPhotoForView(fileName);
+  });
+  return photo;
+}
+
+void QuenlorFrame::ShowHolder(std::unique_ptr<ImageData> holder) {
   int viewX = 0;
   int viewY = 0;
   ImageScrolledWindow->GetViewStart(&viewX, &viewY);
-  if (displayedImageData != nullptr) {
-    displayedImageData->Clear();
-    displayedImageData.reset();
-    displayedImage = nullptr;
-  }
-  displayedImageData = LoadImageFile(FileSystemPath(path).c_str());
+  displayedImageData = std::move(holder);
   displayedImage = displayedImageData != nullptr ? displayedImageData->GetImage() : nullptr;
   if (displayedImageData != nullptr) {
     ShowImageMetadata(displayedImageData->GetBitmap(), MetaDataGrid);

@@ -58,6 +58,8 @@ class wxStaticText;
 class wxStatusBar;
 class wxToggleButton;
 class wxTranslations;
+struct PhotoForView;
+struct ReadOutcome;
 
 class ImageData;
 class IterativeFilterSettingsPanel;
@@ -85,12 +87,14 @@ class QuenlorFrame : public wxFrame {
   bool CollectFilterParameters();
 
   // "quenlor.txt" in the working directory: the language and the
-  // filter-settings controls.
+  // filter-settings controls. Loading is all or nothing: on false nothing
+  // changed, and failure (when given) holds the sentence that says why.
   bool SaveSettings();
-  bool LoadSettings();
+  bool LoadSettings(wxString* failure = nullptr);
 
   // Loads path into the image view at the current zoom; the caller sets
-  // the comparison side, the original copy and the current path.
+  // the comparison side, the original copy and the current path. The file
+  // is read on a worker while the window stays alive.
   void ShowImageFile(const wxString& path);
   // Shows a copy of image in place of the displayed image until the next
   // zoom change or image, for the Iterative Filter's intermediate images;
@@ -489,6 +493,9 @@ class QuenlorFrame : public wxFrame {
   std::unique_ptr<wxImage> originalImage;
   std::unique_ptr<wxBitmap> previewBitmap;
   wxString currentPath;
+  // Why the file shown could not be read, in one sentence; empty while the
+  // shown file was read or nothing is shown. "Filter image" says it again.
+  wxString shownFileProblem;
   UndoHistory undoHistory;
   bool compareView = false;      // the before/after view with its divider
   bool dividerDragging = false;  // left button down on the panel, not yet up
@@ -537,12 +544,24 @@ class QuenlorFrame : public wxFrame {
   // Shows displayedImage again after its pixels (or its size) changed in
   // place: a filter run's result, an undone run.
   void ShowChangedImage();
-  // Puts the pixels of the Undo file at path back into displayedImage;
-  // false, with the image untouched, when the file cannot be read.
-  bool RestorePixelsFrom(const wxString& path);
-  // Shows path as freshly opened: the comparison side, the original copy,
-  // the divider in the middle and the current path.
-  void ShowFileAsOpened(const wxString& path);
+  // The photo shown and its original copy, taken out of the view but not
+  // freed, for a worker to let go of: freeing a photo of today's size
+  // holds a thread for tens of milliseconds.
+  PhotoForView TakeShownPhoto();
+  // Lets previous go and reads path for the view, on a worker under a
+  // progress dialog.
+  PhotoForView ReadPhotoWithProgress(const wxString& path, PhotoForView&& previous);
+  // Shows holder's image at the current zoom in place of any other.
+  void ShowHolder(std::unique_ptr<ImageData> holder);
+  // Shows the photo read from path as freshly opened: the comparison side,
+  // the original copy, the divider in the middle and the current path.
+  void ShowFileAsOpened(const wxString& path, PhotoForView&& photo);
+  // Reads path for the view on a worker and shows it as freshly opened;
+  // the photo shown before goes first, so that two are never held at once.
+  void ReadAndShowFileAsOpened(const wxString& path);
+  // Keeps, and tells the user once, why the file at path that is now shown
+  // could not be read; forgets any earlier reason when it could.
+  void TellWhyUnreadable(const wxString& path, const ReadOutcome& outcome);
   void EnableImageControls();
   void EndCompareView();
 

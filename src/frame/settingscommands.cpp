@@ -73,30 +73,40 @@ bool QuenlorFrame::SaveSettings() {
   }
   // Written to a temporary file that replaces "quenlor.txt" only once it is
   // complete: a full disk never leaves a truncated file behind a success.
-  return WriteTextFileAtomically(kSettingsFileName, FormatSettingsFile(values));
+  // Nothing is made beside a FIFO or device of that name, nor in /dev for a
+  // link to one.
+  return SettingsFileMayBeWritten(kSettingsFileName) &&
+         WriteTextFileAtomically(kSettingsFileName, FormatSettingsFile(values));
 }
 
-bool QuenlorFrame::LoadSettings() {
+bool QuenlorFrame::LoadSettings(wxString* failure) {
   const std::optional<std::string> text = ReadSettingsFileText(kSettingsFileName);
   if (!text) {
+    if (failure != nullptr) {
+      *failure = _("Error while loading settings!");
+    }
     return false;
   }
-  // A file that ends early or holds text where a number belongs applies the
-  // values before that point; the other controls keep what they show.
+  // All or nothing: a file that ends early or holds text where a number
+  // belongs changes no control, and the user learns where it went wrong
+  // instead of seeing half of the settings change without a word.
   const ParsedSettings parsed = ParseSettingsFile(*text);
-  auto has = [&parsed](int value) { return value < parsed.count; };
+  if (parsed.count < kSettingsValueCount) {
+    if (failure != nullptr) {
+      *failure = wxString::Format(
+          _("The settings were not loaded: line %d of quenlor.txt does not hold a number."),
+          parsed.unreadLine);
+    }
+    return false;
+  }
   const SettingsValues& values = parsed.values;
 
-  if (has(kSettingLanguage)) {
-    interfaceLanguage = NormalizeLanguageValue(values[kSettingLanguage]);
-  }
-  if (has(kSettingSimpleMode)) {
-    // Setting one button of the group clears the other.
-    if (values[kSettingSimpleMode] != 0) {
-      SimpleModeRadioButton->SetValue(true);
-    } else {
-      AdvancedModeRadioButton->SetValue(true);
-    }
+  interfaceLanguage = NormalizeLanguageValue(values[kSettingLanguage]);
+  // Setting one button of the group clears the other.
+  if (values[kSettingSimpleMode] != 0) {
+    SimpleModeRadioButton->SetValue(true);
+  } else {
+    AdvancedModeRadioButton->SetValue(true);
   }
   const SliderValue noiseSliders[] = {
       {kSettingSimpleReductionAmount, NoiseReductionAmountSlider,
@@ -118,9 +128,7 @@ bool QuenlorFrame::LoadSettings() {
       {kSettingNoiseLevelCr, CrNoiseLevelSlider, CrNoiseLevelPercentageStaticText},
       {kSettingNoiseLevelCb, CbNoiseLevelSlider, CbNoiseLevelPercentageStaticText}};
   for (const SliderValue& entry : noiseSliders) {
-    if (has(entry.value)) {
-      RestoreSlider(entry.slider, entry.label, values[entry.value]);
-    }
+    RestoreSlider(entry.slider, entry.label, values[entry.value]);
   }
   const SwitchValue adjustments[] = {
       {kSettingSharpenOn, SharpenCheckBox, SharpenSlider, SharpenPercentageStaticText},
@@ -131,12 +139,8 @@ bool QuenlorFrame::LoadSettings() {
       {kSettingSaturationOn, SaturationCheckBox, SaturationSlider,
        SaturationPercentageStaticText}};
   for (const SwitchValue& entry : adjustments) {
-    if (has(entry.on)) {
-      RestoreSwitch(entry.box, entry.slider, entry.label, values[entry.on]);
-    }
-    if (has(entry.on + 1)) {
-      RestoreSlider(entry.slider, entry.label, values[entry.on + 1]);
-    }
+    RestoreSwitch(entry.box, entry.slider, entry.label, values[entry.on]);
+    RestoreSlider(entry.slider, entry.label, values[entry.on + 1]);
   }
 
   // Controls set by program code send no events: apply the mode they now
@@ -160,8 +164,9 @@ void QuenlorFrame::OnSaveSettingsButtonClick(wxCommandEvent& /*event*/) {
 }
 
 void QuenlorFrame::OnLoadSettingsButtonClick(wxCommandEvent& /*event*/) {
-  if (!LoadSettings()) {
-    ShowMessage(_("Error while loading settings!"), _("Settings load"), wxOK | wxICON_ERROR, this);
+  wxString failure;
+  if (!LoadSettings(&failure)) {
+    ShowMessage(failure, _("Settings load"), wxOK | wxICON_ERROR, this);
   }
 }
 

@@ -1,6 +1,11 @@
 #include "frame/settingsfile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -11,13 +16,17 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads one value at position pos; advances pos past it on success.
-// Written by hand so that no locale setting can change what a number is.
-std::optional<int> ReadValue(std::string_view text, std::size_t& pos) {
-  std::size_t at = pos;
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
   while (at < text.size() && IsBlank(text[at])) {
     ++at;
   }
+  return at;
+}
+
+// Reads one value at position pos; advances pos past it on success.
+// Written by hand so that no locale setting can change what a number is.
+std::optional<int> ReadValue(std::string_view text, std::size_t& pos) {
+  std::size_t at = SkipBlanks(text, pos);
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     negative = text[at] == '-';
@@ -41,6 +50,39 @@ std::optional<int> ReadValue(std::string_view text, std::size_t& pos) {
   return static_cast<int>(negative ? value : -value);
 }
 
+// The line on which reading stopped at pos, after count values: where the
+// thing that is not a value starts, or, at the end of the text, the line
+// after the last value read, since that is where the next one belongs.
+int LineOfUnreadValue(std::string_view text, std::size_t pos, int count) {
+  const std::size_t at = SkipBlanks(text, pos);
+  const bool endOfText = at >= text.size();
+  const std::string_view before = text.substr(0, endOfText ? pos : at);
+  const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  return endOfText && count > 0 ? line + 1 : line;
+}
+
+bool IsRegularFile(const struct stat& info) { return S_ISREG(info.st_mode); }
+
+// Reads from fd into text until the text is full or the file ends.
+bool ReadInto(int fd, std::string& text) {
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  text.resize(filled);
+  return true;
+}
+
 }  // namespace
 
 std::string FormatSettingsFile(const SettingsValues& values) {
@@ -60,6 +102,7 @@ ParsedSettings ParseSettingsFile(std::string_view text) {
   while (parsed.count < kSettingsValueCount) {
     const std::optional<int> value = ReadValue(text, pos);
     if (!value) {
+      parsed.unreadLine = LineOfUnreadValue(text, pos, parsed.count);
       break;
     }
     parsed.values[parsed.count++] = *value;
@@ -73,15 +116,30 @@ std::optional<int> ParseFirstSettingsValue(std::string_view text) {
 }
 
 std::optional<std::string> ReadSettingsFileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
+  // Opening a FIFO for reading waits for a writer, and opening a device may
+  // act on it: only what is a regular file is opened, without waiting in
+  // case it was swapped since, and checked once more when open.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !IsRegularFile(info)) {
     return std::nullopt;
   }
   std::string text(kMaxSettingsFileBytes, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     return std::nullopt;
   }
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  const bool read = ::fstat(fd, &info) == 0 && IsRegularFile(info) && ReadInto(fd, text);
+  ::close(fd);
+  if (!read) {
+    return std::nullopt;
+  }
   return text;
+}
+
+bool SettingsFileMayBeWritten(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT;
+  }
+  return IsRegularFile(info);
 }

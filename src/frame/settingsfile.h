@@ -56,6 +56,10 @@ std::string FormatSettingsFile(const SettingsValues& values);
 struct ParsedSettings {
   SettingsValues values{};  // 0 beyond count
   int count = 0;            // values[0..count) were read
+  // The line (from 1) where the first value that could not be read stands,
+  // or would stand when the text ends early: the line after the last value
+  // read. 0 when all the values were read.
+  int unreadLine = 0;
 };
 
 // Reads values the way formatted numeric input does: white space of any
@@ -69,6 +73,13 @@ ParsedSettings ParseSettingsFile(std::string_view text);
 std::optional<int> ParseFirstSettingsValue(std::string_view text);
 
 // The text of the file at path (at most its first kMaxSettingsFileBytes,
-// far more than 28 values need), or nothing when it cannot be read.
+// far more than 28 values need), or nothing when it cannot be read. Only a
+// regular file (or a link to one) is read: a FIFO, a device or a folder of
+// that name counts as a file that cannot be read, and is never waited on.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 std::optional<std::string> ReadSettingsFileText(const std::string& path);
+
+// Whether a settings file may be written at path: nothing is there yet, or
+// a regular file (or a link to one) that the new text replaces. A FIFO, a
+// device or a folder of that name is left alone.
+bool SettingsFileMayBeWritten(const std::string& path);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,27 +16,33 @@
 #include "imagefiles/filepath.h"
 #include "imagefiles/imagedata.h"
 
-void UndoHistory::Push(const wxString& path) { paths_.push_back(path); }
+void UndoHistory::Push(const wxString& path) { Push(UndoSnapshot{path, wxSize(), -1}); }
+
+void UndoHistory::Push(const UndoSnapshot& snapshot) { snapshots_.push_back(snapshot); }
 
 void UndoHistory::Clear() {
   // A file that is already gone (a cleaner of the temporary folder) is no
   // error to show: the toolkit would log one for each.
   wxLogNull quiet;
-  for (const wxString& path : paths_) {
-    wxRemoveFile(path);
+  for (const UndoSnapshot& snapshot : snapshots_) {
+    wxRemoveFile(snapshot.path);
   }
-  paths_.clear();
+  snapshots_.clear();
 }
 
-const wxString* UndoHistory::Last() const { return paths_.empty() ? nullptr : &paths_.back(); }
+const wxString* UndoHistory::Last() const { return snapshots_.empty() ? nullptr : &snapshots_.back().path; }
+
+const UndoSnapshot* UndoHistory::LastSnapshot() const {
+  return snapshots_.empty() ? nullptr : &snapshots_.back();
+}
 
 void UndoHistory::RemoveLast() {
-  if (paths_.empty()) {
+  if (snapshots_.empty()) {
     return;
   }
   wxLogNull quiet;  // as in Clear
-  wxRemoveFile(paths_.back());
-  paths_.pop_back();
+  wxRemoveFile(snapshots_.back().path);
+  snapshots_.pop_back();
 }
 
 namespace {
@@ -53,11 +60,16 @@ std::string TemporaryFolder() {
   return FileSystemPath(wxFileName::GetTempDir());
 }
 
+long long FileBytes(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+}
+
 }  // namespace
 
-wxString WriteUndoSnapshot(ImageData* holder) {
-  if (holder == nullptr) {
-    return wxString();
+UndoSnapshot WriteUndoSnapshot(ImageData* holder) {
+  if (holder == nullptr || holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) {
+    return UndoSnapshot();
   }
   // BMP: lossless and quick to write and read back, even for large photos.
   static const char kSuffix[] = ".bmp";
@@ -68,13 +80,32 @@ wxString WriteUndoSnapshot(ImageData* holder) {
   // then replaces the file and keeps that mode.
   const int fd = mkstemps(name.data(), static_cast<int>(sizeof kSuffix - 1));
   if (fd < 0) {
-    return wxString();
+    return UndoSnapshot();
   }
   close(fd);
   const std::string path(name.data());
-  if (!SaveImageFile(holder, path.c_str(), 100)) {
+  const long long bytes = SaveImageFile(holder, path.c_str(), 100) ? FileBytes(path) : -1;
+  if (bytes <= 0) {
     unlink(path.c_str());
-    return wxString();
+    return UndoSnapshot();
   }
-  return PathFromFileSystem(path);
+  return UndoSnapshot{PathFromFileSystem(path), holder->GetImage()->GetSize(), bytes};
+}
+
+wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& written) {
+  // A file cut short (a full disk, a cleaner) may still decode, as black
+  // or grey rows: its length tells first.
+  if (written.fileBytes >= 0 && FileBytes(fileName) != written.fileBytes) return wxImage();
+  const std::unique_ptr<ImageData> holder = LoadImageFile(fileName.c_str());
+  if (holder == nullptr || holder->GetImage() == nullptr || !holder->GetImage()->IsOk()) return wxImage();
+  const wxImage image = *holder->GetImage();
+  const bool sizeKnown = written.imageSize.GetWidth() > 0 && written.imageSize.GetHeight() > 0;
+  if (sizeKnown && image.GetSize() != written.imageSize) return wxImage();
+  return image;
+}
+
+wxImage TakeBackUndoSnapshot(const std::string& fileName, const UndoSnapshot& written) {
+  wxImage image = ReadUndoSnapshot(fileName, written);
+  if (image.IsOk()) unlink(fileName.c_str());
+  return image;
 }

@@ -16,6 +16,8 @@
 
 #include <wx/log.h>
 
+#include "imagefiles/anymapdepth.h"
+#include "imagefiles/cutfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/jpegencoder.h"
@@ -67,6 +69,33 @@ std::unique_ptr<BYTE, FreeBlock> ReadWhole(const char* path, std::uint64_t size)
   return block;
 }
 
+// A file too large to be read whole, read by FreeImage's readers from the
+// disk as fread reads, with what they asked for past its end noted.
+struct FileOnDisk {
+  std::FILE* file;
+  ReadsPastEnd reads;
+
+  static FreeImageIO Io() {
+    FreeImageIO io;
+    io.read_proc = [](void* buffer, unsigned size, unsigned count, fi_handle handle) -> unsigned {
+      FileOnDisk& self = *static_cast<FileOnDisk*>(handle);
+      if (size == 0 || count == 0) return 0;
+      const std::size_t asked = std::size_t(size) * count;
+      const std::size_t got = std::fread(buffer, 1, asked, self.file);
+      self.reads.Note(asked, got, size);
+      return static_cast<unsigned>(got / size);
+    };
+    io.write_proc = [](void*, unsigned, unsigned, fi_handle) -> unsigned { return 0; };
+    io.seek_proc = [](fi_handle handle, long offset, int origin) -> int {
+      return ::fseeko(static_cast<FileOnDisk*>(handle)->file, offset, origin);
+    };
+    io.tell_proc = [](fi_handle handle) -> long {
+      return static_cast<long>(::ftello(static_cast<FileOnDisk*>(handle)->file));
+    };
+    return io;
+  }
+};
+
 // A 24-bit copy, with the metadata, of a 32-bit bitmap that the format's
 // writer refused: FreeImage's JPEG writer announces 32 bits but takes them
 // only as CMYK. The alpha that such a format cannot hold is dropped, rather
@@ -98,17 +127,27 @@ int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope) {
 
 bool MayFallBackToToolkit(const char* path) { return IsRegularFile(path) && ToolkitMayReadFile(path); }
 
-OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, bool* outOfMemory) {
-  *outOfMemory = false;
+OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, ReadOutcome* outcome) {
+  ReadOutcome unused;
+  ReadOutcome& found = outcome != nullptr ? *outcome : unused;
+  found = CheckFileIsReadable(path);
+  if (found.Failed()) return nullptr;
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  FIBITMAP* loaded = LoadFreeImageBitmap(path, 0);
-  if (loaded == nullptr && toolkit != nullptr && MayFallBackToToolkit(path)) loaded = toolkit->read(path);
-  if (loaded == nullptr) return nullptr;
+  FIBITMAP* loaded = LoadFreeImageBitmap(path, 0, &found);
+  // A file that ends early stays refused: the toolkit's readers would make
+  // up its missing rows just the same.
+  if (loaded == nullptr && !found.Failed() && toolkit != nullptr && MayFallBackToToolkit(path)) {
+    loaded = toolkit->read(path, &found);
+  }
+  if (loaded == nullptr) {
+    if (!found.Failed()) found.failure = WhyNoReaderTookFile(path);
+    return nullptr;
+  }
   // Palettised, greyscale, 16-bit and floating-point bitmaps become 24-bit,
   // as in the holder.
   OwnedBitmap standard(ToStandardRgbBitmap(loaded));
   if (standard.get() != loaded) FreeImage_Unload(loaded);
-  *outOfMemory = !standard;
+  if (!standard) found.failure = ReadFailure::OutOfMemory;
   return standard;
 }
 
@@ -129,33 +168,71 @@ bool SaveStandardBitmap(FIBITMAP* bitmap, const char* path, int quality, Quality
   return toolkit != nullptr && toolkit->write(bitmap, path, quality);
 }
 
-FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) {
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) { return LoadFreeImageBitmap(path, flags, nullptr); }
+
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome) {
   if (!IsRegularFile(path) || !ImageFileIsAcceptable(path)) return nullptr;
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
   if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  // An empty file holds no image; it was not cut from one.
+  struct stat info;
+  if (::stat(path, &info) != 0 || info.st_size == 0) return nullptr;
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
   wxLogNull quiet;
+  // Some readers tell only through FreeImage's messages where they ran
+  // out of data; the handler passes them to this thread's listener.
+  FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
+  const FreeImageMessagesHeard heard;
+  ReadsPastEnd reads;
+  FIBITMAP* bitmap = nullptr;
   // FreeImage's readers ask for a few bytes at a time, each through a
   // locked stdio call (PPM: a call per sample). Decoding from the file's
   // bytes in memory makes those reads free, with the same result.
-  struct stat info;
-  if (::stat(path, &info) == 0 && info.st_size > 0 && std::uint64_t(info.st_size) <= kMaxBytesReadWhole) {
-    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-    if (const std::unique_ptr<BYTE, FreeBlock> bytes = ReadWhole(path, size)) {
-      FileInMemory file(bytes.get(), static_cast<std::size_t>(size));
-      FreeImageIO io = FileInMemory::Io();
-      return FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
-    }
+  std::unique_ptr<BYTE, FreeBlock> bytes;
+  if (std::uint64_t(info.st_size) <= kMaxBytesReadWhole) {
+    bytes = ReadWhole(path, static_cast<std::uint64_t>(info.st_size));
   }
-  return FreeImage_Load(format, path, flags);
+  if (bytes) {
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    FileInMemory file(bytes.get(), size);
+    FreeImageIO io = FileInMemory::Io();
+    bitmap = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
+    reads = file.readsPastEnd();
+  } else if (std::FILE* stream = std::fopen(path, "rb")) {
+    FileOnDisk file{stream, {}};
+    FreeImageIO io = FileOnDisk::Io();
+    bitmap = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
+    std::fclose(stream);
+    reads = file.reads;
+  }
+  // A load without pixels reads the header alone, and says nothing of the
+  // rows.
+  if ((flags & FIF_LOAD_NOPIXELS) != 0) return bitmap;
+  if (EndsBeforeLastRow(format, reads, heard.messages(), bitmap != nullptr, path)) {
+    if (bitmap != nullptr) FreeImage_Unload(bitmap);
+    if (outcome != nullptr) outcome->failure = ReadFailure::EndsEarly;
+    return nullptr;
+  }
+  // libjpeg goes on after damage that costs no rows (stray bytes between
+  // its markers), and tells of the first such damage.
+  if (bitmap != nullptr && outcome != nullptr && format == FIF_JPEG && !heard.messages().empty()) {
+    outcome->warning = heard.messages().front();
+  }
+  return bitmap;
 }
 
 bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   if (bitmap == nullptr || path == nullptr) return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN) return false;
+  OwnedBitmap fewerChannels;
+  if (AnymapNeedsFewerChannels(format, bitmap)) {
+    fewerChannels = AnymapCopy(format, bitmap);
+    if (!fewerChannels) return false;
+    bitmap = fewerChannels.get();
+  }
   if (!FreeImage_FIFSupportsWriting(format) ||
       !FreeImage_FIFSupportsExportBPP(format, FreeImage_GetBPP(bitmap))) {
     return false;

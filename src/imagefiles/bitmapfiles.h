@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "imagefiles/freeimage.h"
+#include "imagefiles/readoutcome.h"
 
 struct UnloadBitmap {
   void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
@@ -35,12 +36,17 @@ int SaveFlagsFor(FREE_IMAGE_FORMAT format, int quality, QualityScope scope);
 
 struct ToolkitCodec {
   // A new 24-bit bitmap with the pixels that the toolkit's readers find in
-  // the file at path; null when they cannot read it.
-  FIBITMAP* (*read)(const char* path);
+  // the file at path; null when they cannot read it, and then outcome (may
+  // be null) says EndsEarly where the file ends before its last row.
+  FIBITMAP* (*read)(const char* path, ReadOutcome* outcome);
   // Writes the colours of a standard bitmap with the toolkit's writer for
   // the name's extension (no tags; JPEG at quality), completely or not at
   // all (safefile.h). False when no writer knows the name or it failed.
   bool (*write)(FIBITMAP* bitmap, const char* path, int quality);
+  // Removes the temporary files of the writes in progress, for a process
+  // that is being interrupted (AbandonWritesInProgress in safefile.h): the
+  // writers may have a file layer of their own.
+  void (*abandonWrites)();
 };
 
 // Whether a file that FreeImage could not read goes to the toolkit's
@@ -51,8 +57,8 @@ bool MayFallBackToToolkit(const char* path);
 // The file at path as a standard bitmap (standardbitmap.h) with the file's
 // metadata: FreeImage first, then, when MayFallBackToToolkit, the toolkit's
 // readers through toolkit (null: none). Null when neither can read it, and
-// then *outOfMemory says whether memory ran out.
-OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, bool* outOfMemory);
+// then outcome (may be null) says why.
+OwnedBitmap LoadStandardBitmap(const char* path, const ToolkitCodec* toolkit, ReadOutcome* outcome);
 
 // Writes a standard bitmap to path as SaveImageFile writes a holder: the
 // program's tags are attached, FreeImage writes it with the flags of

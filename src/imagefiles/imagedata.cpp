@@ -63,19 +63,24 @@ void ImageData::SetImage(const wxImage* image) {
 
 namespace {
 
-std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path) {
+std::unique_ptr<ImageData> LoadIntoNewHolder(const char* path, ReadOutcome& found) {
   std::unique_ptr<ImageData> holder(new (std::nothrow) ImageData);
   if (!holder) return nullptr;
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
 
-  if (FIBITMAP* bitmap = LoadFreeImageBitmap(path, 0)) {
+  found = CheckFileIsReadable(path);
+  FIBITMAP* bitmap = found.Failed() ? nullptr : LoadFreeImageBitmap(path, 0, &found);
+  if (bitmap != nullptr) {
     holder->SetBitmap(bitmap);
     if (holder->GetImage() == nullptr) return nullptr;
     return holder;
   }
-  const wxImage loaded = MayFallBackToToolkit(path) ? LoadWithToolkit(path) : wxImage();
+  // A file that ends early stays refused: the toolkit's readers would make
+  // up its missing rows just the same.
+  const wxImage loaded = !found.Failed() && MayFallBackToToolkit(path) ? LoadWithToolkit(path, &found) : wxImage();
   holder->SetImage(&loaded);
   if (holder->GetImage() == nullptr) return nullptr;
+  if (!loaded.IsOk() && !found.Failed()) found.failure = WhyNoReaderTookFile(path);
   return holder;
 }
 
@@ -102,12 +107,18 @@ bool SaveHolder(ImageData* holder, const char* path, int quality, QualityScope s
 
 // Memory running out inside the toolkit's strings or streams ends the load
 // or save like any other failure; no exception leaves this layer.
-std::unique_ptr<ImageData> LoadImageFile(const char* path) {
+std::unique_ptr<ImageData> LoadImageFile(const char* path, ReadOutcome* outcome) {
+  ReadOutcome unused;
+  ReadOutcome& found = outcome != nullptr ? *outcome : unused;
+  found = ReadOutcome();
+  std::unique_ptr<ImageData> holder;
   try {
-    return LoadIntoNewHolder(path);
+    holder = LoadIntoNewHolder(path, found);
   } catch (const std::exception&) {
-    return nullptr;
+    holder.reset();
   }
+  if (!holder) found.failure = ReadFailure::OutOfMemory;
+  return holder;
 }
 
 bool SaveImageFile(ImageData* holder, const char* path, int quality, QualityScope scope) {

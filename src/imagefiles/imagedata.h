@@ -12,6 +12,7 @@
 
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/freeimage.h"
+#include "imagefiles/readoutcome.h"
 
 class wxImage;
 
@@ -46,9 +47,10 @@ class ImageData {
 
 // A new holder for the file: FreeImage first, the toolkit's readers as
 // fallback. When neither can read the file, or it is not a regular file,
-// the holder's image is not valid (wxImage::IsOk() is false). Null only when
-// memory runs out (or the image is too large for a toolkit image).
-std::unique_ptr<ImageData> LoadImageFile(const char* path);
+// the holder's image is not valid (wxImage::IsOk() is false) and outcome
+// (may be null) says why. Null only when memory runs out (or the image is
+// too large for a toolkit image); outcome then says OutOfMemory.
+std::unique_ptr<ImageData> LoadImageFile(const char* path, ReadOutcome* outcome = nullptr);
 
 // Writes the holder's toolkit image to path, with the program's metadata
 // tags when FreeImage writes it, else through the toolkit's writer chosen by
@@ -64,8 +66,12 @@ bool SaveImageFile(ImageData* holder, const char* path, int quality,
 // handler knows the extension or the write failed; the file is then intact.
 bool SaveImageWithToolkitWriter(const wxImage& image, const char* path);
 
-// FreeImage load with type detection by content, then by file name.
+// FreeImage load with type detection by content, then by file name. Null
+// also for a file that ends before its last row (cutfiles.h), whatever the
+// reader made of it; then outcome (may be null) says EndsEarly. Damage that
+// libjpeg recovered from without losing rows is told in outcome->warning.
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags);
+FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome);
 // FreeImage save with the type taken from the file name, written safely as
 // SaveImageFile is.
 bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags);

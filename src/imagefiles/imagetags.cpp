@@ -4,6 +4,7 @@
 #include <string>
 
 #include "buildconfig.h"
+#include "imagefiles/cutfiles.h"
 #include "imagefiles/imagedata.h"
 
 namespace {
@@ -45,4 +46,6 @@ void WriteImageMetadata(FIBITMAP* bitmap) {
   for (const TextTag& tag : tags) AttachTextTag(bitmap, tag);
 }
 
-void IgnoreFreeImageMessage(FREE_IMAGE_FORMAT, const char*) {}
+// Nothing reaches the user; a read on the same thread may listen
+// (cutfiles.h), since some readers tell only here how a file ended.
+void IgnoreFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) { FreeImageMessagesHeard::Hear(message); }

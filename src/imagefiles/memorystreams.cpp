@@ -29,12 +29,14 @@ FreeImageIO FileInMemory::Io() { return StreamIo<FileInMemory>(); }
 
 unsigned DLL_CALLCONV FileInMemory::Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
   FileInMemory& self = *static_cast<FileInMemory*>(handle);
-  if (size == 0) return 0;
+  if (size == 0 || count == 0) return 0;
   const std::size_t available = self.at_ < self.size_ ? self.size_ - self.at_ : 0;
-  const std::size_t items = std::min<std::size_t>(count, available / size);
-  if (items > 0) std::memcpy(buffer, self.data_ + self.at_, items * size);
-  self.at_ = items < count ? std::max(self.at_, self.size_) : self.at_ + items * size;
-  return static_cast<unsigned>(items);
+  const std::size_t asked = std::size_t(size) * count;
+  const std::size_t bytes = std::min(asked, available);
+  if (bytes > 0) std::memcpy(buffer, self.data_ + self.at_, bytes);
+  self.readsPastEnd_.Note(asked, bytes, size);
+  self.at_ = bytes < asked ? std::max(self.at_, self.size_) : self.at_ + bytes;
+  return static_cast<unsigned>(bytes / size);
 }
 
 unsigned DLL_CALLCONV FileInMemory::Write(void*, unsigned, unsigned, fi_handle) { return 0; }

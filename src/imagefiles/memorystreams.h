@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "imagefiles/cutfiles.h"
 #include "imagefiles/freeimage.h"
 
 struct FreeBlock {
@@ -18,13 +19,16 @@ FreeImageIO StreamIo();
 // A file's bytes in memory, read by FreeImage's readers as from its own
 // memory stream (FreeImage_OpenMemory), which copies a read of n one-byte
 // items one byte at a time: its JPEG reader alone spent more on that than
-// on a quarter of its decoding. The same answers otherwise: a short read
-// leaves the position at the end, and seeks past the end are allowed.
+// on a quarter of its decoding. A read behaves as fread does: it copies
+// what is there, also part of an item, and counts the whole items; a short
+// read leaves the position at the end, and seeks past the end are allowed.
+// What the reader asked for beyond the end is noted (cutfiles.h).
 class FileInMemory {
  public:
   FileInMemory(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
 
   static FreeImageIO Io();
+  const ReadsPastEnd& readsPastEnd() const { return readsPastEnd_; }
 
  private:
   template <typename Stream>
@@ -35,6 +39,7 @@ class FileInMemory {
   const BYTE* data_;
   std::size_t size_;
   std::size_t at_ = 0;
+  ReadsPastEnd readsPastEnd_;
 };
 
 // What FreeImage's writers put out, in memory. Where a writer seeks past

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -79,12 +83,41 @@ std::string RandomTag() {
   return tag;
 }
 
+// The temporary files that exist now, so that a process that is being
+// interrupted can remove them (AbandonWritesInProgress). A file is listed
+// under the same lock that creates it, so none exists unlisted. Never
+// destroyed: a thread may still look at it while the process exits.
+struct TemporaryFiles {
+  std::mutex lock;
+  std::vector<std::string> paths;
+};
+
+TemporaryFiles& Temporaries() {
+  static TemporaryFiles* const files = new TemporaryFiles;
+  return *files;
+}
+
+void ForgetTemporary(const std::string& path) {
+  TemporaryFiles& files = Temporaries();
+  const std::lock_guard<std::mutex> guard(files.lock);
+  const auto listed = std::find(files.paths.begin(), files.paths.end(), path);
+  if (listed != files.paths.end()) files.paths.erase(listed);
+}
+
 // Creates the temporary file exclusively, so that nothing already there is
-// ever overwritten. Mode 0666 lets the umask decide, as for any new file.
+// ever overwritten, and lists it. Mode 0666 lets the umask decide, as for
+// any new file.
 int CreateTemporary(const SplitPath& parts, std::string* tempPath) {
+  TemporaryFiles& files = Temporaries();
+  const std::lock_guard<std::mutex> guard(files.lock);
+  // Memory for the listing is taken before the file exists, so listing it
+  // cannot fail.
+  files.paths.reserve(files.paths.size() + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     *tempPath = parts.folder + "." + parts.stem + ".tmp-" + RandomTag() + parts.extension;
+    std::string listed = *tempPath;
     const int fd = ::open(tempPath->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) files.paths.push_back(std::move(listed));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -120,7 +153,13 @@ bool WriteFileAtomically(const std::string& target,
   const SplitPath parts = Split(finalPath);
 
   std::string tempPath;
-  FileDescriptor temp(CreateTemporary(parts, &tempPath));
+  int created = -1;
+  try {
+    created = CreateTemporary(parts, &tempPath);
+  } catch (const std::exception&) {
+    return false;  // no memory for the names; no file was made
+  }
+  FileDescriptor temp(created);
   if (!temp.valid()) return false;
 
   // The temporary takes the permissions of the file it replaces before a
@@ -143,11 +182,52 @@ bool WriteFileAtomically(const std::string& target,
   ok = temp.Close() && ok;
   ok = ok && ::rename(tempPath.c_str(), finalPath.c_str()) == 0;
   if (!ok) {
+    const int reason = errno;  // the caller's message names the failed step's cause
     ::unlink(tempPath.c_str());
+    ForgetTemporary(tempPath);
+    errno = reason;
     return false;
   }
+  ForgetTemporary(tempPath);
   SyncFolder(parts.folder);
   return true;
+}
+
+int AtomicWriteObstacle(const std::string& target) {
+  if (target.empty()) return ENOENT;
+  struct stat info;
+  if (target.back() == '/') {  // names a folder, which is never replaced
+    if (::stat(target.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? EISDIR : ENOTDIR;
+  }
+  const std::string finalPath = FollowSymlink(target);
+  if (::stat(finalPath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EEXIST;  // never replaced (see above)
+  }
+  const std::string folder = Split(finalPath).folder;
+  const char* const name = folder.empty() ? "." : folder.c_str();
+  // An unnamed file in the folder needs what the temporary file needs (the
+  // folder's permissions, a writable file system, a free inode) and
+  // vanishes with its descriptor, so nothing can be left behind.
+  const int probe = ::open(name, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    ::close(probe);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
+  // A file system without unnamed files: its permissions must do.
+  if (::stat(name, &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return ::faccessat(AT_FDCWD, name, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void AbandonWritesInProgress() {
+  TemporaryFiles& files = Temporaries();
+  // Held until the process ends: a write that would make a new temporary
+  // file waits for ever instead.
+  files.lock.lock();
+  for (const std::string& path : files.paths) ::unlink(path.c_str());
 }
 
 bool WriteBytesAtomically(const std::string& target, const void* data, std::size_t size) {

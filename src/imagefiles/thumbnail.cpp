@@ -41,7 +41,9 @@ FIBITMAP* LoadFreeImageThumbnail(const char* path) {
   // not log (the default target would show an error box); wxLogNull
   // silences only the thread it is made on.
   wxLogNull quiet;
-  FIBITMAP* full = FreeImage_Load(type, path, ThumbnailLoadFlags(type));
+  // The program's own load, which refuses a file that ends before its last
+  // row: such a file gets the placeholder, not a thumbnail of made-up rows.
+  FIBITMAP* full = LoadFreeImageBitmap(path, ThumbnailLoadFlags(type));
   if (full == nullptr) return nullptr;
   FIBITMAP* thumbnail = FreeImage_MakeThumbnail(full, kThumbnailMaxSide, TRUE);
   FreeImage_Unload(full);

@@ -1,7 +1,6 @@
 #include "imagefiles/toolkitfiles.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -10,50 +9,34 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "imagefiles/cutfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/safefile.h"
+#include "imagefiles/writerchoice.h"
 
 namespace {
 
-std::string LowerCase(const char* text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-bool EndsWith(const std::string& text, const char* suffix) {
-  const std::size_t length = std::strlen(suffix);
-  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-// The toolkit writer for a file name, by its lower-cased ending.
+// The toolkit's type for the writer that the name chooses.
 bool ToolkitTypeForName(const char* path, wxBitmapType* type) {
-  static const struct {
-    const char* ending;
-    wxBitmapType type;
-  } kWriters[] = {
-      {".jpg", wxBITMAP_TYPE_JPEG}, {".png", wxBITMAP_TYPE_PNG}, {".bmp", wxBITMAP_TYPE_BMP},
-      {".pnm", wxBITMAP_TYPE_PNM},  {".tiff", wxBITMAP_TYPE_TIF}, {".pcx", wxBITMAP_TYPE_PCX},
-      {".xpm", wxBITMAP_TYPE_XPM},
-  };
-  const std::string lower = LowerCase(path);
-  for (const auto& writer : kWriters) {
-    if (EndsWith(lower, writer.ending)) {
-      *type = writer.type;
-      return true;
-    }
+  switch (ToolkitWriterFor(path)) {
+    case ToolkitWriter::Jpeg: *type = wxBITMAP_TYPE_JPEG; return true;
+    case ToolkitWriter::Png: *type = wxBITMAP_TYPE_PNG; return true;
+    case ToolkitWriter::Bmp: *type = wxBITMAP_TYPE_BMP; return true;
+    case ToolkitWriter::Pnm: *type = wxBITMAP_TYPE_PNM; return true;
+    case ToolkitWriter::Tiff: *type = wxBITMAP_TYPE_TIF; return true;
+    case ToolkitWriter::Pcx: *type = wxBITMAP_TYPE_PCX; return true;
+    case ToolkitWriter::Xpm: *type = wxBITMAP_TYPE_XPM; return true;
+    case ToolkitWriter::None: break;
   }
   return false;
 }
 
 // No exception leaves the codec: memory running out in the toolkit's
 // strings or streams is a failed read or write.
-FIBITMAP* ReadBitmapWithToolkit(const char* path) {
+FIBITMAP* ReadBitmapWithToolkit(const char* path, ReadOutcome* outcome) {
   try {
-    wxImage image = LoadWithToolkit(path);
+    wxImage image = LoadWithToolkit(path, outcome);
     return image.IsOk() ? WxImageToFreeImage(&image, false) : nullptr;
   } catch (const std::exception&) {
     return nullptr;
@@ -69,6 +52,31 @@ bool WriteBitmapWithToolkit(FIBITMAP* bitmap, const char* path, int quality) {
   }
 }
 
+// The file as the toolkit's readers read it, with what they ask for past
+// its end noted: its JPEG reader makes up an end marker there and its PCX
+// reader made-up bytes, and both call the picture good.
+class NotingInputStream : public wxInputStream {
+ public:
+  explicit NotingInputStream(wxInputStream& source) : source_(source) {}
+  const ReadsPastEnd& readsPastEnd() const { return reads_; }
+  bool IsSeekable() const override { return source_.IsSeekable(); }
+  wxFileOffset GetLength() const override { return source_.GetLength(); }
+
+ protected:
+  std::size_t OnSysRead(void* buffer, std::size_t size) override {
+    const std::size_t got = source_.Read(buffer, size).LastRead();
+    reads_.Note(size, got, 1);
+    if (got < size) m_lasterror = source_.Eof() ? wxSTREAM_EOF : wxSTREAM_READ_ERROR;
+    return got;
+  }
+  wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override { return source_.SeekI(offset, mode); }
+  wxFileOffset OnSysTell() const override { return source_.TellI(); }
+
+ private:
+  wxInputStream& source_;
+  ReadsPastEnd reads_;
+};
+
 }  // namespace
 
 // The toolkit reads and writes through streams on files opened here, so
@@ -77,15 +85,20 @@ bool WriteBitmapWithToolkit(FIBITMAP* bitmap, const char* path, int quality) {
 //
 // The reader is the one ToolkitReaderFor names, never the toolkit's own
 // choice, which would try every reader whose signature check passes.
-wxImage LoadWithToolkit(const char* path) {
+wxImage LoadWithToolkit(const char* path, ReadOutcome* outcome) {
   wxImage image;
   const wxBitmapType reader = ToolkitReaderFor(path);
   if (reader == wxBITMAP_TYPE_INVALID) return image;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return image;
-  wxFFileInputStream stream(file);  // closes the file
+  wxFFileInputStream source(file);  // closes the file
+  NotingInputStream stream(source);
   wxLogNull quiet;
   image.LoadFile(stream, reader);
+  if (ToolkitReadEndsBeforeLastRow(stream.readsPastEnd(), image.IsOk(), path)) {
+    image.Destroy();
+    if (outcome != nullptr) outcome->failure = ReadFailure::EndsEarly;
+  }
   return image;
 }
 
@@ -101,6 +114,6 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
 }
 
 const ToolkitCodec& InProcessToolkitCodec() {
-  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit};
+  static const ToolkitCodec codec{ReadBitmapWithToolkit, WriteBitmapWithToolkit, AbandonWritesInProgress};
   return codec;
 }

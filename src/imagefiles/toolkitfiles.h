@@ -8,8 +8,9 @@
 
 // The file at path through the one toolkit reader that ToolkitReaderFor
 // names for it (imageguard.h); not valid (IsOk() false) when it names none
-// or that reader fails.
-wxImage LoadWithToolkit(const char* path);
+// or that reader fails, and when the file ends before its last row
+// (cutfiles.h), which outcome (may be null) then says.
+wxImage LoadWithToolkit(const char* path, ReadOutcome* outcome = nullptr);
 
 // Writes image with the toolkit's writer that the lower-cased name's ending
 // chooses (.jpg with the quality, .png, .bmp, .pnm, .tiff, .pcx, .xpm),

@@ -1,7 +1,6 @@
 // Files that are broken, hostile or merely unusual, given to the image
 // holder and to quenlor-cli. Each ends in a clear error or in a correct
 // image of what is readable; never in a crash, a hang or a huge allocation.
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,9 +28,11 @@
 #include "support/childprocess.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
+#include "support/unprivilegedcli.h"
 
 namespace {
 
+using testsupport::BecomeUnprivileged;
 using testsupport::ChildReport;
 using testsupport::ProcessResult;
 using testsupport::RunInChild;
@@ -155,7 +156,7 @@ void Truncate(const std::string& path, double keep) {
 enum class Outcome {
   kError,        // no image, and the tool says it cannot read the file
   kExactImage,   // kWidth x kHeight, every pixel as ExpectedColour says
-  kReadablePart  // full size; the rows before the cut match the whole file
+  kDamaged       // no image, and the tool says that the file ends before its last row
 };
 
 struct BadFile {
@@ -187,13 +188,13 @@ const BadFile kBadFiles[] = {
        WriteNoiseImage(p, FIF_JPEG, 90);
        Truncate(p, 0.5);
      },
-     Outcome::kReadablePart, nullptr, nullptr},
+     Outcome::kDamaged, nullptr, nullptr},
     {"TruncatedPng", "cut.png",
      [](const std::string& p) {
        WriteNoiseImage(p, FIF_PNG, PNG_DEFAULT);
        Truncate(p, 0.5);
      },
-     Outcome::kError, kUnreadable, nullptr},
+     Outcome::kDamaged, nullptr, nullptr},
     {"DecompressionBomb", "bomb.png",
      [](const std::string& p) { WriteBytes(p, craftedfiles::PngClaiming(100000, 100000)); }, Outcome::kError,
      "the image is too large (100000x100000 pixels; at most 250 megapixels and 1048576 pixels a side)", nullptr},
@@ -225,14 +226,13 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
 
   ::testing::AssertionResult MatchesExpectation(const wxImage& image) const {
     const BadFile& file = GetParam();
-    if (file.outcome == Outcome::kError) {
+    if (file.outcome == Outcome::kError || file.outcome == Outcome::kDamaged) {
       if (image.IsOk()) {
         return ::testing::AssertionFailure() << "loaded as " << image.GetWidth() << "x" << image.GetHeight();
       }
       return ::testing::AssertionSuccess();
     }
     if (!image.IsOk()) return ::testing::AssertionFailure() << "did not load";
-    if (file.outcome == Outcome::kReadablePart) return MatchesReadablePart(image);
     if (image.GetWidth() != int(kWidth) || image.GetHeight() != int(kHeight)) {
       return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
     }
@@ -246,24 +246,6 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
           }
         }
       }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  // A cut-off JPEG decodes up to the cut, and the rest is filled: the first
-  // rows must be exactly those of the whole file.
-  ::testing::AssertionResult MatchesReadablePart(const wxImage& image) const {
-    const std::string whole = dir_.File("whole.jpg");
-    WriteNoiseImage(whole, FIF_JPEG, 90);
-    std::unique_ptr<ImageData> reference = LoadImageFile(whole.c_str());
-    if (!reference || !reference->GetImage()->IsOk()) return ::testing::AssertionFailure() << "no reference";
-    const wxImage& full = *reference->GetImage();
-    if (image.GetWidth() != full.GetWidth() || image.GetHeight() != full.GetHeight()) {
-      return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight();
-    }
-    const std::size_t topRows = 16 * full.GetWidth() * 3;  // one row of 16x16 blocks
-    if (std::memcmp(image.GetData(), full.GetData(), topRows) != 0) {
-      return ::testing::AssertionFailure() << "the first rows differ from the whole file's";
     }
     return ::testing::AssertionSuccess();
   }
@@ -282,9 +264,12 @@ TEST_P(BadFileTest, ImageHolderLoadsOrRefuses) {
 TEST_P(BadFileTest, CommandLineToolGivesOneClearLineOrAnImage) {
   const std::string output = dir_.File("out.png");
   const ProcessResult run = RunCli({"--quiet", path_, output});
-  if (GetParam().outcome == Outcome::kError) {
+  if (GetParam().outcome == Outcome::kError || GetParam().outcome == Outcome::kDamaged) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_EQ(run.output, "quenlor-cli: cannot read " + path_ + ": " + GetParam().cliMessage + "\n");
+    const std::string line = GetParam().outcome == Outcome::kDamaged
+                                 ? path_ + " is damaged: it ends before its last row."
+                                 : "cannot read " + path_ + ": " + GetParam().cliMessage;
+    EXPECT_EQ(run.output, "quenlor-cli: " + line + "\n");
     EXPECT_FALSE(Exists(output));
     return;
   }
@@ -361,19 +346,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeClaimTest,
 
 // ---- A file the user may not read ----------------------------------------
 
-// Permissions do not stop root, and CI runs as root: there the child gives
-// up its privileges first (to nobody), so the check is the same everywhere.
-bool BecomeUnprivileged(ChildReport& report) {
-  if (geteuid() != 0) return true;
-  constexpr uid_t kNobody = 65534;
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-    std::snprintf(report.text, sizeof report.text, "cannot give up root: %s", std::strerror(errno));
-    report.status = -2;
-    return false;
-  }
-  return true;
-}
-
 class UnreadableFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -402,12 +374,7 @@ TEST_F(UnreadableFileTest, ImageHolderRefuses) {
 
 TEST_F(UnreadableFileTest, CommandLineToolSaysPermissionDenied) {
   const std::string output = dir_.File("out.png");
-  const ChildReport report = RunInChild([&](ChildReport& out) {
-    if (!BecomeUnprivileged(out)) return;
-    const ProcessResult run = RunCli({"--quiet", path_, output});
-    out.status = run.exitCode;
-    std::snprintf(out.text, sizeof out.text, "%s", run.output.c_str());
-  });
+  const ChildReport report = testsupport::UnprivilegedCli().Run({"--quiet", path_, output});
   EXPECT_EQ(report.status, 1) << report.text;
   EXPECT_STREQ(report.text, ("quenlor-cli: cannot read " + path_ + ": Permission denied\n").c_str());
   EXPECT_FALSE(Exists(output));

@@ -200,6 +200,9 @@ struct StructureCase {
   const char* name;
   std::function<Bytes()> build;
   bool sound;
+  // Sound, and let through to the toolkit's reader, but refused all the
+  // same: its rows end before the last one.
+  bool endsEarly = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const StructureCase& c) { return out << c.name; }
@@ -236,7 +239,7 @@ const StructureCase kStructures[] = {
        bmp.resize(DataOffset(bmp) + 40);
        return bmp;
      },
-     true},
+     true, true},
     {"RleDataPastTheEndOfTheFile",
      [] {
        Bytes bmp = Encoded({InfoHeader::V5, Encoding::Rle8});
@@ -266,10 +269,12 @@ TEST_P(BmpStructureTest, OnlySoundFilesReachTheToolkitsReader) {
   EXPECT_EQ(BmpStructureIsSound(path.c_str()), GetParam().sound);
   EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().sound);
   const AssertionsFail assertionsFail;
-  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ReadOutcome outcome;
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &outcome);
   ASSERT_TRUE(holder);
   const wxImage& image = *holder->GetImage();
-  EXPECT_EQ(image.IsOk(), GetParam().sound);
+  EXPECT_EQ(image.IsOk(), GetParam().sound && !GetParam().endsEarly);
+  EXPECT_EQ(outcome.failure == ReadFailure::EndsEarly, GetParam().endsEarly);
   if (image.IsOk()) {
     EXPECT_EQ(image.GetWidth(), int(kWidth));
     EXPECT_EQ(image.GetHeight(), int(kHeight));

@@ -1,4 +1,6 @@
 // quenlor-cli, run as a separate process the way a user runs it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,13 @@
 #include <functional>
 #include <iterator>
 
+#include "core/craftedfiles.h"
 #include "filters/colorspace.h"
 #include "filters/filterjobs.h"
 #include "imagefiles/imagedata.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
+#include "support/unprivilegedcli.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -180,9 +184,9 @@ int JpegFirstQuantisationStep(const std::vector<unsigned char>& jpeg) {
 }
 
 // --quality is JPEG's and nothing else's: every other format comes out as
-// its writer's defaults make it (binary PPM, PNG at zlib's default level,
-// uncompressed Targa), whatever the quality, and the lossless ones all hold
-// the same pixels. A quiet run prints nothing.
+// its writer's defaults make it (binary PPM, PGM and PBM, PNG at zlib's
+// default level, uncompressed Targa), whatever the quality, and the lossless
+// colour ones all hold the same pixels. A quiet run prints nothing.
 TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
   struct Case {
     const char* name;
@@ -211,6 +215,22 @@ TEST_F(CliTest, EachFormatIsWrittenWithItsOwnDefaults) {
        }},
       // Nothing to check in the bytes; the pixels and the quiet run count.
       {"out.tif", {}, [](const std::vector<unsigned char>&) {}},
+      // What the name asks for: grey, one byte a pixel; black and white,
+      // one bit.
+      {"grey.pgm", {},
+       [&](const std::vector<unsigned char>& bytes) {
+         const std::string header = "P5\n256 256\n255\n";
+         ASSERT_GE(bytes.size(), header.size());
+         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+         EXPECT_EQ(bytes.size(), header.size() + pixelBytes / 3);
+       }},
+      {"bilevel.pbm", {},
+       [&](const std::vector<unsigned char>& bytes) {
+         const std::string header = "P4\n256 256\n";
+         ASSERT_GE(bytes.size(), header.size());
+         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+         EXPECT_EQ(bytes.size(), header.size() + pixelBytes / 3 / 8);
+       }},
       {"q30.jpg", {"--quality", "30"},
        [](const std::vector<unsigned char>& bytes) { EXPECT_EQ(JpegFirstQuantisationStep(bytes), 27); }},
       {"q95.jpg", {"--quality", "95"},
@@ -403,6 +423,72 @@ TEST_F(CliTest, BadCallsGiveOneClearLineAndWriteNothing) {
   }
   // The input was never touched.
   EXPECT_EQ(testsupport::LoadRgb(input_).pixels, noisy_.pixels);
+}
+
+// ---- Outputs that cannot be written: refused before the work -------------
+
+// An input whose header is sound and whose pixels are cut short: the tool
+// finds that only when it decodes the file, so an output refused with the
+// output's message was refused before any decoding.
+class UnwritableOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);  // an unprivileged child reads the input too
+    ASSERT_TRUE(craftedfiles::WriteFile(input_, craftedfiles::PngClaiming(640, 480)));
+    ASSERT_EQ(chmod(input_.c_str(), 0644), 0);
+  }
+
+  std::string Refusal(const std::string& output, const std::string& cause) const {
+    return "quenlor-cli: cannot write " + output + ": " + cause + "\n";
+  }
+
+  TempDir dir_;
+  const std::string input_ = dir_.File("cut-short.png");
+};
+
+TEST_F(UnwritableOutputTest, TheInputFailsOnlyWhenDecoded) {
+  const auto run = RunCli({"--quiet", input_, dir_.File("out.png")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output.rfind("quenlor-cli: cannot read " + input_, 0), 0u) << run.output;
+  EXPECT_EQ(testsupport::FolderEntries(dir_.path()), std::vector<std::string>{"cut-short.png"});
+}
+
+TEST_F(UnwritableOutputTest, NamesTheOneCauseBeforeDecoding) {
+  ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::string output;
+    std::string cause;
+  } cases[] = {
+      {"unknown extension", dir_.File("out.xyz"), "the extension .xyz names no image format that can be written"},
+      {"no extension", dir_.File("out"), "the name has no extension to choose the image format by"},
+      {"GIF, written only from a palette", dir_.File("out.gif"), "the tool cannot write GIF files"},
+      {"missing folder", dir_.File("nowhere/out.png"), "no folder " + dir_.File("nowhere")},
+      {"a file as folder", input_ + "/out.png", input_ + " is not a folder"},
+      {"a folder as output", dir_.File("folder"), "it is a directory"},
+      {"a device as output", "/dev/null", "it is not a regular file, and only files are replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = RunCli({"--quiet", input_, c.output});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, Refusal(c.output, c.cause));
+  }
+  EXPECT_EQ(testsupport::FolderEntries(dir_.path()), (std::vector<std::string>{"cut-short.png", "folder"}));
+  EXPECT_TRUE(testsupport::FolderEntries(dir_.File("folder")).empty());
+}
+
+// Root writes anywhere: the folder's permission is checked as a user whom
+// it stops.
+TEST_F(UnwritableOutputTest, AReadOnlyFolderIsRefusedBeforeDecoding) {
+  const std::string folder = dir_.File("read-only");
+  ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // whatever the umask
+  const std::string output = folder + "/out.png";
+  const testsupport::ChildReport report = testsupport::UnprivilegedCli().Run({"--quiet", input_, output});
+  EXPECT_EQ(report.status, 1) << report.text;
+  EXPECT_EQ(std::string(report.text), Refusal(output, "Permission denied"));
+  EXPECT_TRUE(testsupport::FolderEntries(folder).empty());
 }
 
 }  // namespace

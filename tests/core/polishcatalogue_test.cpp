@@ -61,12 +61,6 @@ TEST_F(PolishCatalogue, LookupTellsAMissingTextFromATranslatedOne) {
             wxString::FromUTF8("Nie udało się przefiltrować i zapisać 2 z 5 obrazów."));
 }
 
-#else
-
-TEST(PolishCatalogue, TranslatesEveryMetadataGroupLabel) {
-  GTEST_SKIP() << "the catalogue is built only with the desktop program (QUENLOR_BUILD_GUI)";
-}
-
-#endif
+#endif  // without the desktop program (QUENLOR_BUILD_GUI) no catalogue is built
 
 }  // namespace

@@ -1,4 +1,7 @@
 // The text format of the settings file "quenlor.txt".
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/settingsfile.h"
+#include "support/childprocess.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -49,6 +53,7 @@ TEST(SettingsFileFormat, ParsingTheFormattedTextGivesTheValuesBack) {
   const ParsedSettings parsed = ParseSettingsFile(FormatSettingsFile(values));
   EXPECT_EQ(parsed.count, kSettingsValueCount);
   EXPECT_EQ(parsed.values, values);
+  EXPECT_EQ(parsed.unreadLine, 0);
 }
 
 TEST(SettingsFileFormat, LineEndsAndBlanksOfAnyKindAreAccepted) {
@@ -79,26 +84,35 @@ TEST(SettingsFileFormat, LineEndsAndBlanksOfAnyKindAreAccepted) {
   }
 }
 
-TEST(SettingsFileFormat, ReadingStopsAtTheFirstValueThatIsNotANumber) {
+TEST(SettingsFileFormat, ReadingStopsAtTheFirstValueThatIsNotANumberAndNamesItsLine) {
+  // The line is where the bad text starts, or, when the text ends early, the
+  // line after the last value read.
   const struct {
     const char* what;
     std::string text;
     int count;
+    int line;
   } cases[] = {
-      {"empty", "", 0},
-      {"only blanks", " \n\r\n", 0},
-      {"truncated after three values", "0\n1\n55\n", 3},
-      {"text at value 10", "0\n1\n2\n3\n4\n5\n6\n7\n8\nten\n10\n11", 9},
-      {"digits followed by text", "149\n1\n12abc\n4", 3},
-      {"a sign without digits", "0\n-\n3", 1},
-      {"a decimal point", "0\n1\n2.5\n3", 3},
-      {"too large for an int", "0\n1\n2147483648\n3", 2},
-      {"a binary zero", std::string("0\n1\0" "2", 5), 2},
+      {"empty", "", 0, 1},
+      {"only blanks", " \n\r\n", 0, 1},
+      {"words", "Quenlor settings\n0\n1", 0, 1},
+      {"truncated after three values", "0\n1\n55\n", 3, 4},
+      {"truncated without a final line end", "0\n1\n55", 3, 4},
+      {"truncated on one line", "0 1 55", 3, 2},
+      {"text at value 10", "0\n1\n2\n3\n4\n5\n6\n7\n8\nten\n10\n11", 9, 10},
+      {"text after empty lines", "0\n1\n\n\n x", 2, 5},
+      {"digits followed by text", "149\n1\n12abc\n4", 3, 3},
+      {"a sign without digits", "0\n-\n3", 1, 2},
+      {"a decimal point", "0\n1\n2.5\n3", 3, 3},
+      {"too large for an int", "0\n1\n2147483648\n3", 2, 3},
+      {"a binary zero", std::string("0\n1\0" "2", 5), 2, 2},
+      {"CR LF line ends", "0\r\n1\r\nx\r\n", 2, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ParsedSettings parsed = ParseSettingsFile(c.text);
     EXPECT_EQ(parsed.count, c.count);
+    EXPECT_EQ(parsed.unreadLine, c.line);
     for (int i = c.count; i < kSettingsValueCount; ++i) {
       EXPECT_EQ(parsed.values[i], 0) << "value " << i;
     }
@@ -146,6 +160,53 @@ TEST(SettingsFileReading, AHugeFileIsReadOnlyAsFarAsTheLimit) {
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(text->size(), kMaxSettingsFileBytes);
   EXPECT_EQ(ParseSettingsFile(*text).count, 0);
+}
+
+// Opening a FIFO for reading waits for a writer, and reading a device may
+// never end: the reader looks at what the name is before it opens it, and
+// nothing but a regular file, or no file, may be written. The reads run in
+// a child with a deadline, so that a reader that waits fails the test.
+TEST(SettingsFileReading, NothingButARegularFileIsReadOrWrittenOrWaitedFor) {
+  testsupport::TempDir directory;
+  const std::string regular = directory.File("regular.txt");
+  std::ofstream(regular, std::ios::binary) << "0\n1";
+  const std::string fifo = directory.File("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = directory.File("folder.txt");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string device = directory.File("device.txt");
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+  const std::string link = directory.File("link.txt");
+  ASSERT_EQ(symlink(regular.c_str(), link.c_str()), 0);
+
+  const struct {
+    const char* what;
+    std::string path;
+    bool read;
+    bool written;
+  } cases[] = {
+      {"a FIFO", fifo, false, false},
+      {"a folder", folder, false, false},
+      {"a link to a device", device, false, false},
+      {"a regular file", regular, true, true},
+      {"a link to a regular file", link, true, true},
+      {"nothing", directory.File("absent.txt"), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testsupport::ChildReport report = testsupport::RunInChild(
+        [&c](testsupport::ChildReport& out) {
+          const std::optional<std::string> text = ReadSettingsFileText(c.path);
+          out.status = text.has_value() ? 1 : 0;
+          if (text) std::snprintf(out.text, sizeof out.text, "%s", text->c_str());
+        },
+        10);
+    EXPECT_EQ(report.status, c.read ? 1 : 0) << report.text;
+    if (c.read) {
+      EXPECT_STREQ(report.text, "0\n1");
+    }
+    EXPECT_EQ(SettingsFileMayBeWritten(c.path), c.written);
+  }
 }
 
 }  // namespace

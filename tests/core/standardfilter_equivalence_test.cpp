@@ -105,7 +105,8 @@ std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 class OnEachInstructionSet : public ::testing::TestWithParam<planekernels::InstructionSet> {
  protected:
   void SetUp() override {
-    if (!planekernels::UseInstructionSet(GetParam())) GTEST_SKIP() << "not on this processor";
+    // Only AVX2 can be missing: the baseline runs on every x86-64 processor.
+    if (!planekernels::UseInstructionSet(GetParam())) GTEST_SKIP() << "this processor has no AVX2";
   }
   void TearDown() override { planekernels::UseBestInstructionSet(); }
   ThreadCountGuard threadCountGuard_;

@@ -82,7 +82,7 @@ TEST(UndoSnapshotTest, IsPrivateLosslessAndReadable) {
   ImageData holder;
   holder.SetImage(&image);
 
-  const wxString path = WriteUndoSnapshot(&holder);
+  const wxString path = WriteUndoSnapshot(&holder).path;
   ASSERT_FALSE(path.empty());
   const std::string name = path.AfterLast('/').ToStdString();
   EXPECT_EQ(name.rfind("qlrf", 0), 0u) << name;
@@ -98,7 +98,7 @@ TEST(UndoSnapshotTest, IsPrivateLosslessAndReadable) {
   EXPECT_EQ(std::memcmp(back->GetImage()->GetData(), image.GetData(), 61 * 47 * 3), 0);
 
   // Two snapshots never share a name.
-  const wxString second = WriteUndoSnapshot(&holder);
+  const wxString second = WriteUndoSnapshot(&holder).path;
   EXPECT_NE(second, path);
   UndoHistory history;
   history.Push(path);
@@ -109,9 +109,9 @@ TEST(UndoSnapshotTest, IsPrivateLosslessAndReadable) {
 }
 
 TEST(UndoSnapshotTest, EmptyHolderGivesNoFile) {
-  EXPECT_TRUE(WriteUndoSnapshot(nullptr).empty());
+  EXPECT_TRUE(WriteUndoSnapshot(nullptr).path.empty());
   ImageData empty;
-  EXPECT_TRUE(WriteUndoSnapshot(&empty).empty());
+  EXPECT_TRUE(WriteUndoSnapshot(&empty).path.empty());
 }
 
 }  // namespace

@@ -38,33 +38,44 @@ TEST(AboutBoxTest, ShowsOneCentredMessageWithTheProgramsName) {
 // The upstream version of the Debian package that installed the toolkit
 // library this process has loaded ("3.2.2" of "3.2.2+dfsg-2"): a source of
 // the truth that owes nothing to the toolkit's own headers or functions.
+// The toolkit comes from Debian's packages on every machine that builds
+// this program, so a step that cannot be taken fails the test, with why.
 std::string VersionOfTheLoadedToolkitPackage() {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   std::string library;
   while (std::getline(maps, line)) {
     const std::size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libwx_baseu") != std::string::npos) {
+    if (at != std::string::npos && line.find("/libwx_baseu-") != std::string::npos) {
       library = line.substr(at);
       break;
     }
   }
-  if (library.empty()) return "";
+  if (library.empty()) {
+    ADD_FAILURE() << "the toolkit's base library is not among this process's mappings";
+    return "";
+  }
   // dpkg lists the library under its soname link, the loader maps the file.
   const std::string name = library.substr(library.rfind('/') + 1);
-  const testsupport::ProcessResult owner =
-      testsupport::RunProcess("dpkg-query", {"-S", name.substr(0, name.find(".so.") + 5)});
-  if (owner.exitCode != 0) return "";
+  const std::string soname = name.substr(0, name.find(".so.") + 5);
+  const testsupport::ProcessResult owner = testsupport::RunProcess("dpkg-query", {"-S", soname});
+  if (owner.exitCode != 0) {
+    ADD_FAILURE() << "dpkg-query -S " << soname << ": " << owner.failure << owner.output;
+    return "";
+  }
   const std::string package = owner.output.substr(0, owner.output.find(':'));
   const testsupport::ProcessResult version =
       testsupport::RunProcess("dpkg-query", {"-W", "-f=${Version}", package});
-  if (version.exitCode != 0) return "";
+  if (version.exitCode != 0 || version.output.empty()) {
+    ADD_FAILURE() << "dpkg-query -W " << package << ": " << version.failure << version.output;
+    return "";
+  }
   return version.output.substr(0, version.output.find_first_of("+-~"));
 }
 
 TEST(AboutBoxTest, BuildInfoNamesTheLinkedToolkit) {
   const std::string packaged = VersionOfTheLoadedToolkitPackage();
-  if (packaged.empty()) GTEST_SKIP() << "the toolkit was not installed by a Debian package";
+  ASSERT_FALSE(packaged.empty());
   const std::string shortForm = BuildInfoString(0).ToStdString();
   EXPECT_EQ(shortForm, "wxWidgets " + packaged);
   EXPECT_EQ(BuildInfoString(1).ToStdString(), shortForm + "-GTK-Unicode");

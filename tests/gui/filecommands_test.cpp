@@ -109,6 +109,13 @@ TEST_F(FileCommandsTest, AnUnreadableFileOrZoomZeroGivesAnEmptyViewAndNoCrash) {
   EXPECT_FALSE(frame->undoHistory.HasItems());
   frame->ImagePanel->Refresh();
   frametest::Pump();
+  // The empty view is explained when it is shown, and again by "Filter
+  // image".
+  const std::string why = "broken.png cannot be read: it is not an image file in a format that can be read.";
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[0].text, why);
+  EXPECT_EQ(prompts.messages[1].text, why);
+  prompts.messages.clear();
 
   Open({kPhoto});
   // The slider at 0 but not yet released: the image is still shown, and

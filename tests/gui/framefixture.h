@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,6 +52,34 @@ class FreshWorkingDirectory {
 
  private:
   std::string path_;
+  std::string previous_;
+};
+
+// Points TMPDIR, where Undo's copies go, at a new empty folder for the
+// lifetime of the object, so that a test sees every file made there.
+class FreshTemporaryFolder {
+ public:
+  FreshTemporaryFolder() {
+    const char* previous = getenv("TMPDIR");
+    hadPrevious_ = previous != nullptr;
+    if (hadPrevious_) previous_ = previous;
+    setenv("TMPDIR", folder_.path().c_str(), 1);
+  }
+  ~FreshTemporaryFolder() {
+    if (hadPrevious_) {
+      setenv("TMPDIR", previous_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  FreshTemporaryFolder(const FreshTemporaryFolder&) = delete;
+  FreshTemporaryFolder& operator=(const FreshTemporaryFolder&) = delete;
+  const std::string& path() const { return folder_.path(); }
+  std::vector<std::string> Entries() const { return testsupport::FolderEntries(folder_.path()); }
+
+ private:
+  testsupport::TempDir folder_;
+  bool hadPrevious_ = false;
   std::string previous_;
 };
 

@@ -174,7 +174,7 @@ class UndoSnapshotFullDiskTest : public ::testing::Test {
     return RunInChild([&](ChildReport& report) {
       setenv("TMPDIR", folder_.path().c_str(), 1);
       if (!LimitFileSize(bytes)) return;
-      const wxString path = WriteUndoSnapshot(&holder_);
+      const wxString path = WriteUndoSnapshot(&holder_).path;
       report.status = path.empty() ? 1 : 0;
       std::snprintf(report.text, sizeof report.text, "%s", path.utf8_str().data());
     });

@@ -3,6 +3,8 @@
 // under the C locale, whose multibyte encoding holds no letter beyond ASCII
 // (terminals, services and minimal systems run so). The names on disk are
 // UTF-8 in both, as the file dialog hands them over.
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -98,15 +100,31 @@ class NonAsciiPathsTest : public ::testing::Test {
   frametest::FileChoices files;
 };
 
-TEST_F(NonAsciiPathsTest, RunsInTheLocaleCTestAskedFor) {
+// Whether the environment asks for a locale whose characters are UTF-8:
+// LC_ALL, else LC_CTYPE, else LANG names it, as the C library reads them,
+// and a locale this system lacks leaves the plain C one.
+bool EnvironmentAsksForUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* asked = std::getenv(variable);
+    if (asked == nullptr || *asked == '\0') continue;
+    const locale_t locale = newlocale(LC_CTYPE_MASK, asked, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return false;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+  }
+  return false;
+}
+
+TEST_F(NonAsciiPathsTest, RunsInTheLocaleTheEnvironmentAskedFor) {
   // Guards the two runs of this file: the toolkit takes the locale's
-  // encoding from the environment, and under C it cannot hold a Polish
-  // letter, under C.UTF-8 it gives the letter's UTF-8 bytes.
-  const char* asked = std::getenv("LC_ALL");
-  if (asked == nullptr) GTEST_SKIP() << "run by hand: CTest sets LC_ALL for each run";
+  // encoding from the environment, and under C (which CTest asks for in
+  // one run) it cannot hold a Polish letter, under C.UTF-8 (the other run)
+  // it gives the letter's UTF-8 bytes.
   const wxCharBuffer local = wxString::FromUTF8("\xc5\x82").mb_str(wxConvLocal);
   const bool utf8 = local.length() == 2 && std::memcmp(local.data(), "\xc5\x82", 2) == 0;
-  EXPECT_EQ(utf8, std::string(asked) == "C.UTF-8") << asked;
+  const char* asked = std::getenv("LC_ALL");
+  EXPECT_EQ(utf8, EnvironmentAsksForUtf8()) << "LC_ALL=" << (asked != nullptr ? asked : "");
 }
 
 TEST_F(NonAsciiPathsTest, OpenShowSaveSaveAsAndAddImage) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "filters/ui/workerruns.h"
 #include "imagefiles/ui/imagecellrenderer.h"
+#include "imagefiles/ui/photoforview.h"
 #include "support/guitestsupport.h"
 #include "support/recordinglink.h"
 #include "support/testsupport.h"
@@ -88,4 +90,34 @@ TEST_F(OpenFilesTest, AnUnreadableFileStillGetsARowAndNoPathsGiveNone) {
   EXPECT_TRUE(run.started);
   EXPECT_EQ(grid_->GetNumberRows(), 0);
   EXPECT_EQ(none.reports(), std::vector<int>{0});
+}
+
+TEST_F(OpenFilesTest, TheFirstFileIsReadWholeForTheViewAlsoWhenCancelledThere) {
+  const wxArrayString paths = MakeFiles(3);
+  RecordingLink link(1);
+  PhotoForView first;
+  first.original = wxImage(7, 7, true);  // the photo shown before, let go by the worker
+  OpenFilesWithProgress(frame_.get(), grid_, paths, link, &first);
+  EXPECT_EQ(PathColumn(), std::vector<wxString>{paths[0]});
+  EXPECT_EQ(link.reports(), (std::vector<int>{1, 3}));
+  ASSERT_NE(first.holder, nullptr);
+  ASSERT_TRUE(first.holder->GetImage()->IsOk());
+  EXPECT_EQ(first.holder->GetImage()->GetSize(), wxSize(20, 30));
+  EXPECT_FALSE(first.outcome.Failed());
+  // The compare view's original: the same pixels, in memory of its own.
+  ASSERT_TRUE(first.original.IsOk());
+  EXPECT_EQ(first.original.GetSize(), wxSize(20, 30));
+  EXPECT_NE(first.original.GetData(), first.holder->GetImage()->GetData());
+  EXPECT_EQ(std::memcmp(first.original.GetData(), first.holder->GetImage()->GetData(), 20 * 30 * 3), 0);
+
+  // A first file that cannot be read says why.
+  grid_->DeleteRows(0, grid_->GetNumberRows());
+  wxArrayString missing;
+  missing.Add(wxString::FromUTF8(dir_.File("missing.jpg")));
+  OpenFilesWithProgress(frame_.get(), grid_, missing, &first);
+  EXPECT_EQ(grid_->GetNumberRows(), 1);
+  ASSERT_NE(first.holder, nullptr);
+  EXPECT_FALSE(first.holder->GetImage()->IsOk());
+  EXPECT_EQ(first.outcome.failure, ReadFailure::Missing);
+  EXPECT_FALSE(first.original.IsOk());
 }

@@ -1,11 +1,11 @@
 // The settings file "quenlor.txt" as the main window writes and reads it:
 // the first start, "Save settings", "Load settings" and the Language menu.
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,8 @@
 #include "frame/language.h"
 #include "frame/weblinks.h"
 #include "framefixture.h"
+#include "support/childprocess.h"
+#include "support/fiforeleaser.h"
 
 namespace {
 
@@ -193,74 +195,126 @@ TEST_F(SettingsFileTest, TheFirstStartFileHoldsTheControlsNotFilterSettings) {
   EXPECT_EQ(ReadFile(SettingsPath()), kFirstStartText);
 }
 
-// A directory in which nothing can be created, also by root: the
-// permissions for an ordinary user, the immutable attribute for root.
-class UnwritableDirectory {
- public:
-  explicit UnwritableDirectory(const std::string& path) : path_(path) {
-    chmod(path_.c_str(), 0555);
-    if (CanCreateFileIn()) {
-      SetImmutable(true);
-    }
+// What a child process saw of the program: its messages, in order, and
+// the language and the file afterwards. Fields are parted by US, records by
+// RS, characters no message holds.
+std::string Encode(const std::vector<frametest::Message>& messages) {
+  std::string text = std::to_string(interfaceLanguage) + '\x1e' +
+                     (access("quenlor.txt", F_OK) == 0 ? "file" : "no file") + '\x1e';
+  for (const frametest::Message& message : messages) {
+    text += message.text + '\x1f' + message.caption + '\x1f' + std::to_string(message.style) +
+            '\x1e';
   }
-  ~UnwritableDirectory() {
-    SetImmutable(false);
-    chmod(path_.c_str(), 0700);
-  }
-  bool CanCreateFileIn() const {
-    const std::string probe = path_ + "/probe";
-    const int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
-    if (fd < 0) {
-      return false;
-    }
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-  }
+  return text;
+}
 
- private:
-  void SetImmutable(bool on) {
-    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-      return;
-    }
-    int flags = 0;
-    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    close(fd);
+// The pieces of text that each end with separator.
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos;
+       from = at + 1, at = text.find(separator, from)) {
+    parts.push_back(text.substr(from, at - from));
   }
-  std::string path_;
-};
+  return parts;
+}
 
+// A working directory in which nothing can be created: for root too, since
+// the check runs in a child that gives up root first (as CI runs as root).
 TEST_F(SettingsFileTest, AnUnwritableDirectoryMakesEveryStartAFirstStartAndReportsErrors) {
-  UnwritableDirectory unwritable(directory.path());
-  if (unwritable.CanCreateFileIn()) {
-    GTEST_SKIP() << "no way to make a directory unwritable here";
-  }
-  for (int start = 1; start <= 2; ++start) {
-    ScopedFrame frame;
-    frame->CompleteStartup();
-    EXPECT_EQ(prompts.messages.size(), static_cast<size_t>(start));
-  }
+  ASSERT_EQ(chmod(directory.path().c_str(), 0555), 0);
+  // Windows are made here: the child must not speak to the X server over
+  // the connection it shares with this process, and it needs none to press
+  // buttons and read controls.
+  ScopedFrame firstStart;
+  ScopedFrame secondStart;
   ScopedFrame frame;
-  prompts.messages.clear();
-  EXPECT_FALSE(frame->SaveSettings());
-  Press(frame->SaveSettingsButton);
-  Press(frame->LoadSettingsButton);
-  Choose(frame.frame, QuenlorFrame::ID_POLISHMENUITEM);
-  ASSERT_EQ(prompts.messages.size(), 3u);
-  EXPECT_EQ(prompts.messages[0].text, "Error while saving settings!");
-  EXPECT_EQ(prompts.messages[0].caption, "Settings save");
-  EXPECT_TRUE(prompts.messages[0].style & wxICON_ERROR);
-  EXPECT_EQ(prompts.messages[1].text, "Error while loading settings!");
-  EXPECT_EQ(prompts.messages[1].caption, "Settings load");
-  EXPECT_TRUE(prompts.messages[1].style & wxICON_ERROR);
-  EXPECT_EQ(prompts.messages[2].text, "Error while saving settings!");
+  const testsupport::ChildReport report = testsupport::RunInChild(
+      [&](testsupport::ChildReport& out) {
+        if (!testsupport::BecomeUnprivileged(out)) return;
+        // The permission really stops this process (else the test proves nothing).
+        const int probe = open("probe", O_CREAT | O_WRONLY, 0600);
+        if (probe >= 0) {
+          close(probe);
+          out.status = -3;
+          std::snprintf(out.text, sizeof out.text, "the child can create files here");
+          return;
+        }
+        firstStart->CompleteStartup();
+        secondStart->CompleteStartup();
+        const bool saved = frame->SaveSettings();
+        Press(frame->SaveSettingsButton);
+        Press(frame->LoadSettingsButton);
+        Choose(frame.frame, QuenlorFrame::ID_POLISHMENUITEM);
+        out.status = saved ? 1 : 0;
+        std::snprintf(out.text, sizeof out.text, "%s", Encode(prompts.messages).c_str());
+      },
+      120);
+  chmod(directory.path().c_str(), 0700);
+  ASSERT_EQ(report.status, 0) << report.text;
+
+  const std::vector<std::string> seen = Split(report.text, '\x1e');
+  ASSERT_EQ(seen.size(), 7u) << report.text;
   // The choice stays for this run although it could not be stored.
-  EXPECT_EQ(interfaceLanguage, kLanguagePolish);
-  EXPECT_EQ(access(SettingsPath().c_str(), F_OK), -1);
+  EXPECT_EQ(seen[0], std::to_string(kLanguagePolish));
+  EXPECT_EQ(seen[1], "no file");
+  // Both starts were first starts: each offered the tutorial.
+  for (int start = 2; start <= 3; ++start) {
+    EXPECT_EQ(seen[start].rfind(kTutorialText, 0), 0u) << seen[start];
+  }
+  const std::string error = std::to_string(wxOK | wxICON_ERROR);
+  EXPECT_EQ(Split(seen[4] + '\x1f', '\x1f'),
+            (std::vector<std::string>{"Error while saving settings!", "Settings save", error}));
+  EXPECT_EQ(Split(seen[5] + '\x1f', '\x1f'),
+            (std::vector<std::string>{"Error while loading settings!", "Settings load", error}));
+  EXPECT_EQ(Split(seen[6] + '\x1f', '\x1f'),
+            (std::vector<std::string>{"Error while saving settings!", "Settings save", error}));
+}
+
+// A FIFO, a folder or a device where the settings file belongs is a file
+// that can be neither read nor written: it is never waited on, never
+// replaced, and every command that needs the file says it failed.
+TEST_F(SettingsFileTest, NoRegularFileIsReadWrittenOrWaitedFor) {
+  const struct {
+    const char* what;
+    std::function<int(const char*)> make;
+    mode_t type;
+  } cases[] = {
+      {"a FIFO", [](const char* path) { return mkfifo(path, 0600); }, S_IFIFO},
+      {"a folder", [](const char* path) { return mkdir(path, 0700); }, S_IFDIR},
+      {"a link to a device", [](const char* path) { return symlink("/dev/zero", path); },
+       S_IFLNK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = SettingsPath();
+    ASSERT_EQ(c.make(path.c_str()), 0);
+    prompts.messages.clear();
+    {
+      std::optional<testsupport::FifoReleaser> releaser;
+      if (c.type == S_IFIFO) releaser.emplace(path);
+      {
+        ScopedFrame frame;
+        frame->CompleteStartup();
+        Press(frame->SaveSettingsButton);
+        Choose(frame.frame, QuenlorFrame::ID_POLISHMENUITEM);
+        Press(frame->LoadSettingsButton);
+      }
+      if (releaser) {
+        EXPECT_FALSE(releaser->released()) << "the program waited on the FIFO";
+      }
+    }
+    ASSERT_EQ(prompts.messages.size(), 4u);
+    // No readable file: a first start, whose write fails unreported.
+    EXPECT_EQ(prompts.messages[0].text.rfind(kTutorialText, 0), 0u) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[1].text, "Error while saving settings!");
+    EXPECT_EQ(prompts.messages[2].text, "Error while saving settings!");
+    EXPECT_EQ(prompts.messages[3].text, "Error while loading settings!");
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    ASSERT_EQ(c.type == S_IFDIR ? rmdir(path.c_str()) : unlink(path.c_str()), 0);
+  }
 }
 
 // --- Save and load ----------------------------------------------------------
@@ -361,36 +415,40 @@ TEST_F(SettingsFileTest, LineEndsAndBlanksDoNotMatter) {
   }
 }
 
-TEST_F(SettingsFileTest, ATruncatedFileOrTextAppliesTheValuesBeforeIt) {
+TEST_F(SettingsFileTest, AValueThatCannotBeReadChangesNothingAndTheMessageNamesItsLine) {
+  // Each file would change the language, the mode and the first sliders if
+  // the values before the bad one were applied.
   const struct {
     const char* what;
     const char* text;
-    int appliedSliders;  // of the fourteen noise sliders, from the first
+    int line;
   } cases[] = {
-      {"truncated after value 5", "0\n0\n11\n12\n13", 3},
-      {"text at value 10", "0\n0\n11\n12\n13\n14\n15\n16\n17\nten\n19\n20", 7},
-      {"empty", "", 0},
+      {"empty", "", 1},
+      {"garbage", "Quenlor settings\nnoise = 15\n", 1},
+      {"truncated after value 5", "0\n1\n11\n12\n13", 6},
+      {"text at value 10", "0\n1\n11\n12\n13\n14\n15\n16\n17\nten\n19\n20", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(SettingsPath(), c.text);
     ScopedFrame frame;
-    const ControlState initial = Capture(frame.frame);
-    EXPECT_TRUE(frame->LoadSettings());
-    const ControlState loaded = Capture(frame.frame);
-    const std::vector<wxSlider*> sliders = Sliders(frame.frame);
-    for (int i = 0; i < 14; ++i) {
-      EXPECT_EQ(sliders[i]->GetValue(), i < c.appliedSliders ? 11 + i : 0) << "slider " << i;
-    }
-    // The mode is value 2: applied when present.
-    EXPECT_EQ(frame->AdvancedModeRadioButton->GetValue(), std::string(c.text).size() > 2);
-    // Everything after the prefix keeps what it showed.
-    for (size_t i = 14; i < sliders.size(); ++i) {
-      EXPECT_EQ(loaded.values[i], initial.values[i]);
-    }
-    for (size_t i = 0; i < Switches(frame.frame).size(); ++i) {
-      EXPECT_EQ(loaded.values[sliders.size() + i], 0);
-    }
+    SetDistinctState(frame.frame);
+    interfaceLanguage = kLanguagePolish;
+    const ControlState before = Capture(frame.frame);
+    prompts.messages.clear();
+    Press(frame->LoadSettingsButton);
+    const std::string expected = "The settings were not loaded: line " + std::to_string(c.line) +
+                                 " of quenlor.txt does not hold a number.";
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, expected);
+    EXPECT_EQ(prompts.messages[0].caption, "Settings load");
+    EXPECT_EQ(prompts.messages[0].style, wxOK | wxICON_ERROR);
+    EXPECT_TRUE(Capture(frame.frame) == before);
+    EXPECT_EQ(interfaceLanguage, kLanguagePolish);
+
+    wxString failure;
+    EXPECT_FALSE(frame->LoadSettings(&failure));
+    EXPECT_EQ(failure.utf8_string(), expected);
   }
 }
 

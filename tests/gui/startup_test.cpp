@@ -1,6 +1,7 @@
 // The start-up sequence after the main window is built: the processor
 // refusal, the filter settings panels and the OpenCL object, the first start,
 // and showing the window.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "filters/ui/settingspanels.h"
 #include "framefixture.h"
 #include "gpu/gpustate.h"
+#include "support/fiforeleaser.h"
 
 namespace {
 
@@ -98,6 +100,25 @@ TEST_F(StartupTest, ACapableProcessorGetsPanelsTheOpenClObjectAndTheWindow) {
   ScopedFrame frame;
   ASSERT_TRUE(RunStartup(*frame.frame, CapableProcessor()));
   EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// A FIFO named like the settings file is no settings file: the start reads
+// nothing from it, waits for no writer, and is a first start.
+TEST_F(StartupTest, AFifoInPlaceOfTheSettingsFileNeitherBlocksNorStopsTheStart) {
+  ASSERT_EQ(mkfifo("quenlor.txt", 0600), 0);
+  testsupport::FifoReleaser releaser(directory.File("quenlor.txt"));
+  {
+    ScopedFrame frame;
+    ASSERT_TRUE(RunStartup(*frame.frame, CapableProcessor()));
+    EXPECT_TRUE(frame->IsShown());
+  }
+  EXPECT_FALSE(releaser.released()) << "the start waited on the FIFO";
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("Please watch a brief video tutorial", 0), 0u)
+      << prompts.messages[0].text;
+  struct stat info;
+  ASSERT_EQ(lstat("quenlor.txt", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "filters/ui/workerruns.h"
 #include "support/guitestsupport.h"
 
 using guitest::FunctionThread;
@@ -166,4 +168,36 @@ TEST(RunWorker, AThreadThatCannotBeStartedIsReportedAndNotWaitedFor) {
   EXPECT_EQ(guitest::FindProgressDialog(), nullptr);
   release = true;
   worker.Wait();
+}
+
+TEST(RunOneStepWithProgress, RunsTheStepOnAWorkerWhileTheDialogSaysWhatHappensWithoutCancel) {
+  ShownFrame frame;
+  std::atomic<bool> looked{false};
+  std::string message;
+  bool cancelShown = true;
+  wxTimer timer(frame.get());
+  frame->Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxGenericProgressDialog* dialog = guitest::FindProgressDialog();
+    if (dialog == nullptr || looked) return;
+    message = dialog->GetMessage().utf8_string();
+    wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+    cancelShown = cancel != nullptr && cancel->IsShown();
+    looked = true;
+  });
+  timer.Start(5);
+  bool stepOnGuiThread = true;
+  bool stepSawTheLook = false;
+  RunOneStepWithProgress(frame.get(), "Please wait, reading", [&] {
+    stepOnGuiThread = wxThread::IsMain();
+    // The step goes on only once the GUI thread has looked at the dialog:
+    // the window stays alive while a step runs.
+    stepSawTheLook = WaitOnWorker([&] { return looked.load(); });
+  });
+  timer.Stop();
+  EXPECT_FALSE(stepOnGuiThread);
+  EXPECT_TRUE(stepSawTheLook) << "no timer tick arrived while the step ran";
+  EXPECT_EQ(message, "Please wait, reading");
+  EXPECT_FALSE(cancelShown) << "a step that cannot stop offers Cancel";
+  EXPECT_EQ(guitest::FindProgressDialog(), nullptr);
+  EXPECT_TRUE(frame->IsEnabled());
 }

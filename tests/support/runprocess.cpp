@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 extern char** environ;
 
 namespace testsupport {
@@ -11,7 +14,10 @@ namespace testsupport {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments) {
   ProcessResult result;
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return result;
+  if (pipe(pipeEnds) != 0) {
+    result.failure = "cannot make a pipe for " + program + ": " + std::strerror(errno);
+    return result;
+  }
 
   std::vector<std::string> all{program};
   all.insert(all.end(), arguments.begin(), arguments.end());
@@ -25,20 +31,32 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  // posix_spawnp searches PATH for a bare name and takes a path as it is.
+  const int spawned =
+      posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
     close(pipeEnds[0]);
+    result.failure = "cannot start " + program + ": " + std::strerror(spawned);
     return result;
   }
   char buffer[4096];
   ssize_t count;
-  while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
+  while ((count = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) break;
+    result.output.append(buffer, count);
+  }
   close(pipeEnds[0]);
   int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.failure = program + " was ended by signal " + std::to_string(WTERMSIG(status));
+  }
   return result;
 }
 

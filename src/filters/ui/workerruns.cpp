@@ -34,6 +34,26 @@ class GridRowReceiver : public OpenFilesReceiver {
   wxGrid* grid_;
 };
 
+// A thread that runs one function.
+class StepThread : public wxThread {
+ public:
+  explicit StepThread(const std::function<void()>& step) : wxThread(wxTHREAD_JOINABLE), step_(step) {}
+
+ protected:
+  ExitCode Entry() override {
+    try {
+      step_();
+    } catch (...) {
+      // No exception may end the thread; the step's result stays empty,
+      // which its caller takes for a failure.
+    }
+    return nullptr;
+  }
+
+ private:
+  const std::function<void()>& step_;
+};
+
 ProgressDialogSetup Setup(wxWindow* frame, const wxString& message, int maximum) {
   ProgressDialogSetup setup;
   setup.parent = frame;
@@ -69,6 +89,7 @@ wxString StackFailureMessage(const StackFilterThread& worker, const wxArrayStrin
     case StackOutcome::Averaged:
       break;
     case StackOutcome::UnreadableFile:
+      if (failure.read.failure == ReadFailure::EndsEarly) return DescribeReadFailure(failure.read, file);
       return StackFileUnreadable(file);
     case StackOutcome::OutOfMemory:
       return wxString::Format(_("%s ran out of memory while reading %s, so the image stays as it is."), stack,
@@ -102,16 +123,27 @@ void ShowFailure(wxWindow* frame, const wxString& message) {
 
 }  // namespace
 
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths) {
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths,
+                                PhotoForView* firstPhoto) {
   WorkerLink link;
-  return OpenFilesWithProgress(frame, grid, paths, link);
+  return OpenFilesWithProgress(frame, grid, paths, link, firstPhoto);
 }
 
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link) {
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link,
+                                PhotoForView* firstPhoto) {
   GridRowReceiver receiver(link, grid);
-  OpenFilesThread worker(paths, receiver);
+  OpenFilesThread worker(paths, receiver, firstPhoto);
   return RunWorker(worker, link,
                    Setup(frame, _("Please wait, opening selected images"), static_cast<int>(paths.size())));
+}
+
+void RunOneStepWithProgress(wxWindow* frame, const wxString& message, const std::function<void()>& job) {
+  WorkerLink link;
+  StepThread worker(job);
+  ProgressDialogSetup setup = Setup(frame, message, 100);
+  setup.style = wxPD_AUTO_HIDE | wxPD_SMOOTH;
+  setup.pulse = true;
+  if (!RunWorker(worker, link, setup).started) job();
 }
 
 FilterImageRun FilterImageWithProgress(wxWindow* frame, const FilterImageJob& job) {
@@ -189,9 +221,15 @@ FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayStr
   result.summary = worker.Summary();
   const std::size_t failed = result.summary.failed.size();
   if (failed > 0) {
-    wxMessageBox(wxString::Format(_("%lu of %lu images could not be filtered and saved."),
-                                  static_cast<unsigned long>(failed), static_cast<unsigned long>(paths.size())),
-                 _("Error"), wxOK | wxICON_ERROR, frame);
+    wxString message = wxString::Format(_("%lu of %lu images could not be filtered and saved."),
+                                        static_cast<unsigned long>(failed), static_cast<unsigned long>(paths.size()));
+    // A damaged file is named, with what is wrong with it.
+    for (std::size_t k = 0; k < failed && k < result.summary.failedReads.size(); ++k) {
+      const ReadOutcome& read = result.summary.failedReads[k];
+      if (read.failure != ReadFailure::EndsEarly) continue;
+      message << "\n" << DescribeReadFailure(read, paths[result.summary.failed[k]]);
+    }
+    wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR, frame);
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <wx/grid.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "filters/filtersettings.h"
 #include "filters/stackfilter.h"
@@ -15,13 +16,24 @@
 
 class wxWindow;
 
+struct PhotoForView;
+
 // "File > Open": one row per path appended to grid (thumbnail in column 0,
 // path in column 1), in order, under the dialog "Please wait, opening
 // selected images". Cancel stops after the current file; the rows made so
-// far stay. Every row is in the grid when this returns. The link overload
-// lets a caller watch the run.
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths);
-WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link);
+// far stay. Every row is in the grid when this returns. When firstPhoto is
+// given, the first file is read whole into it on the worker too, ready to
+// be shown. The link overload lets a caller watch the run.
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths,
+                                PhotoForView* firstPhoto = nullptr);
+WorkerRun OpenFilesWithProgress(wxWindow* frame, wxGrid* grid, const wxArrayString& paths, WorkerLink& link,
+                                PhotoForView* firstPhoto = nullptr);
+
+// One step that cannot tell how far it is, such as reading or writing one
+// photo, on a worker under a dialog that shows message and a pulsing bar;
+// there is nothing to cancel. job must not touch a window. When no thread
+// can be started, job runs here instead: the step is never left out.
+void RunOneStepWithProgress(wxWindow* frame, const wxString& message, const std::function<void()>& job);
 
 // What became of a "Filter image" run.
 struct FilterImageRun {

@@ -12,6 +12,9 @@ namespace {
 // hand-overs wake it at once; this bounds the delay of progress updates,
 // timers and repaints.
 constexpr std::chrono::milliseconds kIdlePass{15};
+// How often a pulsing bar takes a step: GTK moves it a tenth of its width
+// each time, so a step on every pass would be a blur.
+constexpr std::chrono::milliseconds kPulseStep{100};
 
 bool StartThread(wxThread& worker) {
   if (worker.Create() != wxTHREAD_NO_ERROR) return false;
@@ -32,11 +35,18 @@ WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetu
 
     run.started = StartThread(worker);
     if (run.started) {
+      auto lastPulse = std::chrono::steady_clock::now() - kPulseStep;
       while (worker.IsAlive()) {
         if (wxTheApp != nullptr) wxTheApp->Yield(true);
         handOvers.RunPending();
-        const int value = std::clamp(link.Percent(), 0, maximum - 1);
-        if (!dialog.Update(value, wxEmptyString) || dialog.WasCancelled()) {
+        bool goOn = true;
+        if (!setup.pulse) {
+          goOn = dialog.Update(std::clamp(link.Percent(), 0, maximum - 1), wxEmptyString);
+        } else if (std::chrono::steady_clock::now() - lastPulse >= kPulseStep) {
+          lastPulse = std::chrono::steady_clock::now();
+          goOn = dialog.Pulse();
+        }
+        if (!goOn || dialog.WasCancelled()) {
           run.cancelled = true;
           link.RequestAbort();
         }

@@ -25,6 +25,9 @@ struct ProgressDialogSetup {
   // the filters, the number of files for the open-files worker).
   int maximum = 100;
   int style = wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_SMOOTH;
+  // The worker cannot tell how far it is (one photo read or written in one
+  // call): the bar moves to and fro instead of showing the reports.
+  bool pulse = false;
 };
 
 struct WorkerRun {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/ui/photoforview.h"
+
 // The open-files worker's channel to the GUI thread; both calls come from
 // the worker thread.
 class OpenFilesReceiver {
@@ -28,16 +30,24 @@ class OpenFilesThread : public wxThread {
  public:
   // Joinable and not yet created: run it through the worker starter. The
   // paths are copied here, on the GUI thread; receiver must outlive the run.
-  OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver);
+  // When firstPhoto is given, the first file is also read whole into it,
+  // for the view to show once the run is over; it must outlive the run.
+  // What it holds when the run starts (the photo shown so far) is let go
+  // on the worker first: freeing a photo of today's size holds a thread
+  // for tens of milliseconds, and two are never held at once.
+  OpenFilesThread(const wxArrayString& paths, OpenFilesReceiver& receiver, PhotoForView* firstPhoto = nullptr);
 
  protected:
   // For each path in order: make the thumbnail, hand the row over, report
   // the count done, and stop when the user cancelled. Then report the
-  // number of paths once more, whatever happened.
+  // number of paths once more, whatever happened. The first file is read
+  // whole before its thumbnail, so a Cancel meanwhile still leaves its row
+  // and its photo, as it leaves every file it stops after.
   ExitCode Entry() override;
 
  private:
   std::vector<wxString> paths_;
   std::vector<std::string> fileNames_;  // the paths as the file system takes them
   OpenFilesReceiver& receiver_;
+  PhotoForView* firstPhoto_;
 };

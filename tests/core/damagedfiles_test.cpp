@@ -1,0 +1,476 @@
+// Cut and damaged image files never become pictures in silence: the
+// library, the command-line tool, the Stack Filter and "Filter all images"
+// refuse a file that ends before its last row, with one sentence that names
+// it, and read a file whose damage cost no rows; whole files of every
+// format, also those with bytes after their end or without the last row's
+// padding, keep their pixels.
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/craftedfiles.h"
+#include "filters/filterallfiles.h"
+#include "filters/filtersettings.h"
+#include "filters/stackfilter.h"
+#include "imagefiles/bitmapfiles.h"
+#include "imagefiles/imagedata.h"
+#include "imagefiles/memorystreams.h"
+#include "imagefiles/readoutcome.h"
+#include "imagefiles/standardbitmap.h"
+#include "imagefiles/thumbnail.h"
+#include "imagefiles/toolkitfiles.h"
+#include "support/bmpwriter.h"
+#include "support/runprocess.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::FolderEntries;
+using testsupport::RunCli;
+using testsupport::TempDir;
+
+// The flower photograph at width x height, 24 bits.
+OwnedBitmap Flower(unsigned width, unsigned height) {
+  const OwnedBitmap photo(FreeImage_Load(FIF_PNG, testsupport::FlowerPhotoPath().c_str(), 0));
+  if (!photo) return nullptr;
+  const OwnedBitmap scaled(FreeImage_Rescale(photo.get(), static_cast<int>(width), static_cast<int>(height),
+                                             FILTER_BILINEAR));
+  return OwnedBitmap(scaled ? FreeImage_ConvertTo24Bits(scaled.get()) : nullptr);
+}
+
+// What FreeImage's writer makes of bitmap, through the program's own
+// stream for encoded bytes; empty when it refuses.
+Bytes Encoded(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format, int flags = 0) {
+  if (bitmap == nullptr) return Bytes();
+  wxLogNull quiet;  // libtiff's complaints about FreeImage's EXIF fields
+  EncodedBytes encoded(std::size_t(1) << 16);
+  FreeImageIO io = EncodedBytes::Io();
+  if (!FreeImage_SaveToHandle(format, bitmap, &io, static_cast<fi_handle>(&encoded), flags)) return Bytes();
+  return Bytes(encoded.data(), encoded.data() + encoded.size());
+}
+
+Bytes Head(Bytes bytes, std::size_t keep) {
+  bytes.resize(std::min(keep, bytes.size()));
+  return bytes;
+}
+
+// The flower as an odd size, so that BMP rows carry padding.
+constexpr unsigned kWidth = 301;
+constexpr unsigned kHeight = 203;
+
+const OwnedBitmap& SmallFlower() {
+  static const OwnedBitmap flower = Flower(kWidth, kHeight);
+  return flower;
+}
+
+Bytes Small(FREE_IMAGE_FORMAT format, int flags = 0) { return Encoded(SmallFlower().get(), format, flags); }
+
+// A camera's 12-megapixel JPEG.
+const Bytes& TwelveMegapixelJpeg() {
+  static const Bytes bytes = Encoded(Flower(4240, 2832).get(), FIF_JPEG, 90);
+  return bytes;
+}
+
+// A 24-bit BMP without row padding (400 x 300), so that one byte less is a
+// pixel's byte less.
+Bytes UnpaddedBmp() { return Encoded(Flower(400, 300).get(), FIF_BMP); }
+
+// A BMP with the V5 header that image editors write, which only the
+// toolkit's reader takes.
+Bytes V5Bmp(unsigned width, unsigned height) {
+  const OwnedBitmap flower = Flower(width, height);
+  bmpwriter::Picture picture{width, height, {}};
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* line = FreeImage_GetScanLine(flower.get(), static_cast<int>(height - 1 - y));
+    for (unsigned x = 0; x < width; ++x, line += 3) {
+      picture.rgb.insert(picture.rgb.end(), {line[FI_RGBA_RED], line[FI_RGBA_GREEN], line[FI_RGBA_BLUE]});
+    }
+  }
+  return bmpwriter::Write(picture, {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24, false}).value_or(Bytes());
+}
+
+// 106 bytes that claim a 24-megapixel BMP and then end.
+Bytes BmpClaimingAHugeSize() {
+  Bytes bmp = Head(Encoded(Flower(4, 4).get(), FIF_BMP), 54 + 52);
+  craftedfiles::PutLittleEndian(bmp, 18, 6000, 4);
+  craftedfiles::PutLittleEndian(bmp, 22, 4000, 4);
+  craftedfiles::PutLittleEndian(bmp, 34, 0, 4);  // no image size: it follows from the header
+  return bmp;
+}
+
+// Two stray bytes before the start-of-scan marker: libjpeg skips them and
+// reads every row. 1.6 megapixels, a photograph's size.
+Bytes JpegWithExtraneousBytes() {
+  Bytes jpeg = Encoded(Flower(1600, 1000).get(), FIF_JPEG, 90);
+  for (std::size_t at = 2; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) {
+      jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), {0x12, 0x34});
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// Written by the toolkit's writer: FreeImage has none for PCX.
+Bytes ToolkitPcxOf(FIBITMAP* picture) {
+  TempDir dir;
+  const std::string path = dir.File("flower.pcx");
+  if (!InProcessToolkitCodec().write(picture, path.c_str(), 90)) return Bytes();
+  return craftedfiles::ReadFile(path);
+}
+
+Bytes ToolkitPcx() { return ToolkitPcxOf(SmallFlower().get()); }
+
+// The flower in 256 colours, which the toolkit writes as one 8-bit plane
+// with the palette after the pixels; empty when it wrote anything else.
+Bytes PalettePcx() {
+  const OwnedBitmap palettised(FreeImage_ColorQuantize(SmallFlower().get(), FIQ_WUQUANT));
+  const OwnedBitmap colours(FreeImage_ConvertTo24Bits(palettised.get()));
+  const Bytes pcx = ToolkitPcxOf(colours.get());
+  const bool onePlaneOf8Bits = pcx.size() > 128 && pcx[3] == 8 && pcx[65] == 1;
+  return onePlaneOf8Bits ? pcx : Bytes();
+}
+
+// Targa files end with an optional 26-byte footer after their pixels.
+constexpr std::size_t kTargaFooter = 26;
+
+std::string Damaged(const std::string& path) { return path + " is damaged: it ends before its last row."; }
+
+// ---- Files that end before their last row ------------------------------------
+
+struct CutFile {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const CutFile& file) { return out << file.name; }
+
+const CutFile kCutFiles[] = {
+    {"BmpCutByOneByte", "cut.bmp", [] { const Bytes bmp = UnpaddedBmp(); return Head(bmp, bmp.size() - 1); }},
+    {"BmpCutToHalf", "half.bmp", [] { const Bytes bmp = UnpaddedBmp(); return Head(bmp, bmp.size() / 2); }},
+    {"JpegCutToTenPercent", "cut.jpg", [] { return Head(TwelveMegapixelJpeg(), TwelveMegapixelJpeg().size() / 10); }},
+    {"JpegCutToHalf", "half.jpg", [] { return Head(TwelveMegapixelJpeg(), TwelveMegapixelJpeg().size() / 2); }},
+    // "P6\n512 512\n255\n" and 15 bytes of pixels.
+    {"PpmCutAfterItsHeader", "cut.ppm",
+     [] { return Head(Encoded(Flower(512, 512).get(), FIF_PPM, PNM_SAVE_RAW), 30); }},
+    {"PngCut", "cut.png", [] { const Bytes png = Small(FIF_PNG); return Head(png, png.size() / 2); }},
+    {"TiffCut", "cut.tif", [] { const Bytes tiff = Small(FIF_TIFF); return Head(tiff, tiff.size() / 2); }},
+    {"WebpCut", "cut.webp", [] { const Bytes webp = Small(FIF_WEBP); return Head(webp, webp.size() / 2); }},
+    {"TargaCut", "cut.tga", [] { const Bytes tga = Small(FIF_TARGA); return Head(tga, tga.size() / 2); }},
+    // Cut a few bytes into the last row, which the reader reads whole from
+    // its buffer, and into the last run-length packets.
+    {"TargaCutInItsLastRow", "lastrow.tga",
+     [] { const Bytes tga = Small(FIF_TARGA); return Head(tga, tga.size() - kTargaFooter - 10); }},
+    {"TargaRunLengthsCutNearTheEnd", "rle.tga",
+     [] { const Bytes tga = Small(FIF_TARGA, TARGA_SAVE_RLE); return Head(tga, tga.size() - kTargaFooter - 10); }},
+    {"PcxCutByOneByte", "cut.pcx", [] { const Bytes pcx = ToolkitPcx(); return Head(pcx, pcx.size() - 1); }},
+    // The 256-colour palette follows the pixels: without its last byte the
+    // reader would take other bytes for the colours.
+    {"PcxPaletteCutByOneByte", "palette.pcx", [] { const Bytes pcx = PalettePcx(); return Head(pcx, pcx.size() - 1); }},
+    // Read by the toolkit's reader, which FreeImage leaves it to.
+    {"BmpV5CutByOneByte", "editor.bmp", [] { const Bytes bmp = V5Bmp(400, 300); return Head(bmp, bmp.size() - 1); }},
+    {"SmallFileClaimingAHugeSize", "huge.bmp", BmpClaimingAHugeSize},
+};
+
+class CutFileTest : public ::testing::TestWithParam<CutFile> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File(GetParam().fileName);
+    const Bytes bytes = GetParam().make();
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(craftedfiles::WriteFile(path_, bytes));
+  }
+
+  TempDir dir_;
+  std::string path_;
+};
+
+TEST_P(CutFileTest, TheLibraryRefusesItAsDamaged) {
+  ReadOutcome holderRead;
+  const std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str(), &holderRead);
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(holder->GetImage()->IsOk());
+  EXPECT_EQ(holderRead.failure, ReadFailure::EndsEarly);
+
+  ReadOutcome bitmapRead;
+  EXPECT_FALSE(LoadStandardBitmap(path_.c_str(), &InProcessToolkitCodec(), &bitmapRead));
+  EXPECT_EQ(bitmapRead.failure, ReadFailure::EndsEarly);
+  EXPECT_EQ(DescribeReadFailure(bitmapRead, GetParam().fileName), Damaged(GetParam().fileName));
+
+  // Its row in the list of open images shows the placeholder, not made-up rows.
+  const OwnedBitmap thumbnail(LoadFreeImageThumbnail(path_.c_str()));
+  EXPECT_FALSE(thumbnail);
+}
+
+TEST_P(CutFileTest, TheCommandLineToolSaysSoAndWritesNothing) {
+  const std::string output = dir_.File("out.png");
+  const testsupport::ProcessResult run = RunCli({"--quiet", path_, output});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(path_) + "\n");
+  EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{GetParam().fileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CutFileTest, ::testing::ValuesIn(kCutFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Damage that costs no rows -----------------------------------------------
+
+TEST(RecoveredDamage, IsReadWithAWarning) {
+  TempDir dir;
+  const std::string path = dir.File("stray.jpg");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, JpegWithExtraneousBytes()));
+
+  ReadOutcome read;
+  const std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &read);
+  ASSERT_TRUE(holder);
+  EXPECT_TRUE(holder->GetImage()->IsOk());
+  EXPECT_FALSE(read.Failed());
+  EXPECT_NE(read.warning.find("extraneous bytes"), std::string::npos) << read.warning;
+
+  // FreeImage's own reading of the file, rows and all.
+  const OwnedBitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+  ASSERT_TRUE(expected);
+  ReadOutcome bitmapRead;
+  const OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), nullptr, &bitmapRead);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmapRead.warning, read.warning);
+  const unsigned height = FreeImage_GetHeight(expected.get());
+  ASSERT_EQ(FreeImage_GetHeight(bitmap.get()), height);
+  ASSERT_EQ(FreeImage_GetLine(bitmap.get()), FreeImage_GetLine(expected.get()));
+  for (unsigned y = 0; y < height; ++y) {
+    ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(bitmap.get(), int(y)), FreeImage_GetScanLine(expected.get(), int(y)),
+                          FreeImage_GetLine(expected.get())),
+              0)
+        << "row " << y;
+  }
+
+  const std::string output = dir.File("out.png");
+  const testsupport::ProcessResult run = RunCli({"--quiet", path, output});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "quenlor-cli: warning: " + path + " is damaged but every row was read: " + read.warning + "\n");
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.png", "stray.jpg"}));
+}
+
+// ---- Whole files keep their pixels -------------------------------------------
+
+struct WholeFile {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> make;
+  // The pixels are the flower's exactly; otherwise they are what FreeImage's
+  // own reading of the file gives (lossy and palettised formats).
+  bool lossless;
+};
+
+std::ostream& operator<<(std::ostream& out, const WholeFile& file) { return out << file.name; }
+
+Bytes WithTrailingBytes(Bytes bytes) {
+  bytes.insert(bytes.end(), 16, 0x0A);
+  return bytes;
+}
+
+
+const WholeFile kWholeFiles[] = {
+    {"BmpWithRowPadding", "whole.bmp", [] { return Small(FIF_BMP); }, true},
+    // 301 pixels of 3 bytes leave one byte of padding per row.
+    {"BmpWithoutTheLastRowsPadding", "short.bmp", [] { const Bytes bmp = Small(FIF_BMP); return Head(bmp, bmp.size() - 1); }, true},
+    {"BmpV5", "editor.bmp", [] { return V5Bmp(kWidth, kHeight); }, true},
+    {"BmpV5WithoutTheLastRowsPadding", "editorshort.bmp", [] { const Bytes bmp = V5Bmp(kWidth, kHeight); return Head(bmp, bmp.size() - 1); }, true},
+    {"Png", "whole.png", [] { return Small(FIF_PNG); }, true},
+    {"PngWithTrailingBytes", "trailing.png", [] { return WithTrailingBytes(Small(FIF_PNG)); }, true},
+    {"Tiff", "whole.tif", [] { return Small(FIF_TIFF); }, true},
+    {"TiffUncompressed", "raw.tif", [] { return Small(FIF_TIFF, TIFF_NONE); }, true},
+    {"PpmBinary", "whole.ppm", [] { return Small(FIF_PPM, PNM_SAVE_RAW); }, true},
+    {"PpmPlain", "plain.ppm", [] { return Small(FIF_PPM, PNM_SAVE_ASCII); }, true},
+    {"Targa", "whole.tga", [] { return Small(FIF_TARGA); }, true},
+    {"TargaRunLengths", "rle.tga", [] { return Small(FIF_TARGA, TARGA_SAVE_RLE); }, true},
+    {"Pcx", "whole.pcx", ToolkitPcx, true},
+    {"Pcx256Colours", "palette.pcx", PalettePcx, false},
+    {"WebpLossless", "whole.webp", [] { return Small(FIF_WEBP, WEBP_LOSSLESS); }, true},
+    {"Jpeg", "whole.jpg", [] { return Small(FIF_JPEG, 90); }, false},
+    {"JpegWithTrailingBytes", "trailing.jpg", [] { return WithTrailingBytes(Small(FIF_JPEG, 90)); }, false},
+    {"JpegProgressive", "progressive.jpg", [] { return Small(FIF_JPEG, 90 | JPEG_PROGRESSIVE); }, false},
+    {"Gif", "whole.gif",
+     [] {
+       const OwnedBitmap palettised(FreeImage_ColorQuantize(SmallFlower().get(), FIQ_WUQUANT));
+       return Encoded(palettised.get(), FIF_GIF);
+     },
+     false},
+};
+
+// The colour of pixel (x, y), counted from the top, of a bitmap.
+std::uint32_t Colour(FIBITMAP* bitmap, unsigned x, unsigned y) {
+  const unsigned step = FreeImage_GetBPP(bitmap) / 8;
+  const BYTE* pixel = FreeImage_GetScanLine(bitmap, int(FreeImage_GetHeight(bitmap) - 1 - y)) + x * step;
+  return std::uint32_t{pixel[FI_RGBA_RED]} << 16 | pixel[FI_RGBA_GREEN] << 8 | pixel[FI_RGBA_BLUE];
+}
+
+::testing::AssertionResult SamePixels(FIBITMAP* expected, FIBITMAP* actual) {
+  if (FreeImage_GetWidth(actual) != kWidth || FreeImage_GetHeight(actual) != kHeight) {
+    return ::testing::AssertionFailure() << "size " << FreeImage_GetWidth(actual) << "x"
+                                         << FreeImage_GetHeight(actual);
+  }
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      if (Colour(expected, x, y) != Colour(actual, x, y)) {
+        return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") differs";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class WholeFileTest : public ::testing::TestWithParam<WholeFile> {};
+
+TEST_P(WholeFileTest, IsReadWithItsPixels) {
+  TempDir dir;
+  const std::string path = dir.File(GetParam().fileName);
+  const Bytes bytes = GetParam().make();
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_TRUE(craftedfiles::WriteFile(path, bytes));
+  OwnedBitmap expected;
+  if (GetParam().lossless) {
+    expected.reset(FreeImage_Clone(SmallFlower().get()));
+  } else {
+    const OwnedBitmap own(FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0));
+    ASSERT_TRUE(own);
+    FIBITMAP* standard = ToStandardRgbBitmap(own.get());
+    expected.reset(standard == own.get() ? FreeImage_Clone(own.get()) : standard);
+  }
+  ASSERT_TRUE(expected);
+
+  ReadOutcome read;
+  const OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), &InProcessToolkitCodec(), &read);
+  ASSERT_TRUE(bitmap) << DescribeReadFailure(read, GetParam().fileName);
+  EXPECT_FALSE(read.Failed());
+  EXPECT_EQ(read.warning, "");
+  EXPECT_TRUE(SamePixels(expected.get(), bitmap.get()));
+
+  ReadOutcome holderRead;
+  const std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &holderRead);
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(holder->GetImage()->IsOk()) << DescribeReadFailure(holderRead, GetParam().fileName);
+  EXPECT_FALSE(holderRead.Failed());
+  const OwnedBitmap shown(WxImageToFreeImage(holder->GetImage(), false));
+  EXPECT_TRUE(SamePixels(expected.get(), shown.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WholeFileTest, ::testing::ValuesIn(kWholeFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The Stack Filter and "Filter all images" --------------------------------
+
+class CutAmongWholeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a.png", "c.png"}) {
+      ASSERT_TRUE(craftedfiles::WriteFile(dir_.File(name), Encoded(Flower(400, 300).get(), FIF_PNG)));
+    }
+    const Bytes bmp = UnpaddedBmp();
+    ASSERT_TRUE(craftedfiles::WriteFile(cut_, Head(bmp, bmp.size() - 1)));
+  }
+
+  TempDir dir_;
+  const std::string cut_ = dir_.File("b.bmp");
+};
+
+TEST_F(CutAmongWholeFiles, TheStackFilterRefusesTheCutOne) {
+  const std::vector<std::string> paths{dir_.File("a.png"), cut_, dir_.File("c.png")};
+  const StackResult result = StackImageFiles(paths, nullptr);
+  EXPECT_EQ(result.outcome, StackOutcome::UnreadableFile);
+  EXPECT_EQ(result.fileIndex, 1u);
+  EXPECT_EQ(result.read.failure, ReadFailure::EndsEarly);
+  EXPECT_FALSE(result.pixels);
+  EXPECT_EQ(DescribeStackFailure(result, paths), Damaged(cut_));
+
+  const std::string output = dir_.File("mean.png");
+  const testsupport::ProcessResult run = RunCli({"--filter", "stack", "--quiet", paths[0], cut_, paths[2], output});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(cut_) + "\n");
+  EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"a.png", "b.bmp", "c.png"}));
+}
+
+TEST_F(CutAmongWholeFiles, FilterAllImagesSkipsTheCutOneAndSaysWhy) {
+  FilterSettings settings;
+  settings.filterType = FilterType::Standard;
+  testsupport::RecordingSink sink;
+  const FilterAllFilesSummary summary =
+      FilterAllFiles({dir_.File("a.png"), cut_, dir_.File("c.png")}, settings, sink);
+  EXPECT_EQ(summary.written, (std::vector<std::string>{dir_.File("a_filtered.jpg"), dir_.File("c_filtered.jpg")}));
+  EXPECT_EQ(summary.failed, std::vector<std::size_t>{1});
+  ASSERT_EQ(summary.failedReads.size(), 1u);
+  EXPECT_EQ(summary.failedReads[0].failure, ReadFailure::EndsEarly);
+  EXPECT_EQ(FolderEntries(dir_.path()),
+            (std::vector<std::string>{"a.png", "a_filtered.jpg", "b.bmp", "c.png", "c_filtered.jpg"}));
+}
+
+// ---- What each reason says -----------------------------------------------------
+
+TEST(ReadOutcome, EachReasonIsOneSentenceThatNamesTheFile) {
+  const struct {
+    ReadFailure failure;
+    int errorNumber;
+    const char* sentence;
+  } cases[] = {
+      {ReadFailure::Missing, ENOENT, "łąka.jpg cannot be read: there is no such file."},
+      {ReadFailure::NotAFile, 0, "łąka.jpg cannot be read: it is not a file."},
+      {ReadFailure::NoPermission, EACCES, "łąka.jpg cannot be read: permission denied."},
+      {ReadFailure::NoPermission, EIO, "łąka.jpg cannot be read: Input/output error."},
+      {ReadFailure::TooLarge, 0,
+       "łąka.jpg cannot be read: the image is larger than 250 megapixels or 1048576 pixels a side."},
+      {ReadFailure::EndsEarly, 0, "łąka.jpg is damaged: it ends before its last row."},
+      {ReadFailure::NotAnImage, 0,
+       "łąka.jpg cannot be read: it is not an image file in a format that can be read."},
+      {ReadFailure::OutOfMemory, 0, "łąka.jpg cannot be read: there is not enough memory for it."},
+      {ReadFailure::None, 0, ""},
+  };
+  for (const auto& c : cases) {
+    ReadOutcome outcome;
+    outcome.failure = c.failure;
+    outcome.errorNumber = c.errorNumber;
+    EXPECT_EQ(DescribeReadFailure(outcome, wxString::FromUTF8("łąka.jpg")).utf8_string(), c.sentence);
+  }
+}
+
+TEST(ReadOutcome, TheLoadsSayWhatTheyFound) {
+  TempDir dir;
+  ASSERT_TRUE(craftedfiles::WriteFile(dir.File("notes.CR2"), Bytes{'n', 'o', 't', 'e', 's', '\n'}));
+  ASSERT_TRUE(craftedfiles::WriteFile(dir.File("large.png"), craftedfiles::PngClaiming(20000, 20000)));
+  ASSERT_TRUE(craftedfiles::WriteFile(dir.File("photo.png"), Small(FIF_PNG)));
+  const struct {
+    std::string path;
+    ReadFailure failure;
+  } cases[] = {
+      {dir.File("none.jpg"), ReadFailure::Missing},
+      {dir.path(), ReadFailure::NotAFile},
+      {dir.File("notes.CR2"), ReadFailure::NotAnImage},
+      {dir.File("large.png"), ReadFailure::TooLarge},
+      {dir.File("photo.png"), ReadFailure::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ReadOutcome holderRead;
+    const std::unique_ptr<ImageData> holder = LoadImageFile(c.path.c_str(), &holderRead);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->GetImage()->IsOk(), c.failure == ReadFailure::None);
+    EXPECT_EQ(holderRead.failure, c.failure);
+    ReadOutcome bitmapRead;
+    const OwnedBitmap bitmap = LoadStandardBitmap(c.path.c_str(), &InProcessToolkitCodec(), &bitmapRead);
+    EXPECT_EQ(bool(bitmap), c.failure == ReadFailure::None);
+    EXPECT_EQ(bitmapRead.failure, c.failure);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Files that cannot be read, opened in the window: the row and its black
+// placeholder stay, the view shows no made-up picture, and one sentence
+// says which file it is and why, once when it is shown and again when
+// "Filter image" is asked to work on it. A JPEG that the decoder recovers
+// from without losing a row is shown as it is.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+
+#include "framefixture.h"
+#include "imagefiles/imagedata.h"
+#include "imagefiles/ui/imagecellrenderer.h"
+#include "photoframefixture.h"
+
+namespace {
+
+using frametest::kOpenedPhoto;
+using frametest::Pixels;
+using frametest::Press;
+using frametest::ReadFile;
+using frametest::Select;
+using frametest::WriteFile;
+
+// The bytes of a file, changed.
+using Damage = std::function<std::string(const std::string& bytes)>;
+
+std::string KeepFraction(const std::string& bytes, double fraction) {
+  return bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
+}
+
+// A binary PPM up to the newline after its largest value ("P6\n2268 1512\n255\n").
+std::string PpmHeaderOnly(const std::string& bytes) {
+  std::size_t at = 0;
+  for (int field = 0; field < 4; ++field) {
+    at = bytes.find_first_not_of(" \t\r\n", at);
+    at = bytes.find_first_of(" \t\r\n", at);
+  }
+  return bytes.substr(0, at + 1);
+}
+
+// Bytes that belong to no segment, before the JPEG's quantisation tables:
+// libjpeg warns of them, skips them and decodes every row.
+std::string ExtraneousBytesBeforeTables(const std::string& bytes) {
+  const std::size_t tables = bytes.find("\xFF\xDB", 2);
+  EXPECT_NE(tables, std::string::npos);
+  std::string damaged = bytes;
+  damaged.insert(tables, std::string("\x12\x34\x56", 3));
+  return damaged;
+}
+
+class UnreadableFilesTest : public frametest::PhotoFrameTest {
+ protected:
+  UnreadableFilesTest() { frametest::Pump(); }
+
+  // The flower photograph in format (the file's extension), written once
+  // per test through the holder.
+  std::string Intact(const std::string& format) {
+    const std::string path = directory.File("intact." + format);
+    if (!wxFileExists(path)) {
+      const std::unique_ptr<ImageData> holder = LoadImageFile(kOpenedPhoto);
+      EXPECT_TRUE(SaveImageFile(holder.get(), path.c_str(), 100)) << path;
+    }
+    return path;
+  }
+
+  // What the images grid's row shows in its thumbnail cell.
+  wxImage Thumbnail(int row) {
+    wxGridCellRenderer* renderer = frame->ImagesGrid->GetCellRenderer(row, 0);
+    auto* cell = dynamic_cast<ImageCellRenderer*>(renderer);
+    const wxImage image = cell != nullptr ? cell->GetBitmap().ConvertToImage() : wxImage();
+    renderer->DecRef();
+    return image;
+  }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const frametest::Message& message : prompts.messages) texts.push_back(message.text);
+    return texts;
+  }
+};
+
+struct CutFile {
+  const char* name;    // the damaged file's name
+  const char* format;  // the format it was written in
+  Damage damage;
+};
+
+TEST_F(UnreadableFilesTest, ACutFileIsNamedWithItsCauseAndShowsNoMadeUpPicture) {
+  const CutFile cases[] = {
+      {"cut by one byte.bmp", "bmp", [](const std::string& b) { return b.substr(0, b.size() - 1); }},
+      {"cut to half.bmp", "bmp", [](const std::string& b) { return KeepFraction(b, 0.5); }},
+      {"cut to a tenth.jpg", "jpg", [](const std::string& b) { return KeepFraction(b, 0.1); }},
+      {"cut to half.jpg", "jpg", [](const std::string& b) { return KeepFraction(b, 0.5); }},
+      {"cut after its header.ppm", "ppm", PpmHeaderOnly},
+      {"cut to half.png", "png", [](const std::string& b) { return KeepFraction(b, 0.5); }},
+      {"cut to half.tif", "tif", [](const std::string& b) { return KeepFraction(b, 0.5); }},
+  };
+  for (const CutFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory.File(c.name);
+    WriteFile(path, c.damage(ReadFile(Intact(c.format))));
+    prompts.messages.clear();
+    ASSERT_TRUE(files.Open(frame.frame, {path}));
+
+    ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 1);
+    EXPECT_EQ(frame->currentPath, wxString::FromUTF8(path));
+    ASSERT_NE(frame->displayedImage, nullptr);
+    EXPECT_FALSE(frame->displayedImage->IsOk()) << "a made-up picture is shown";
+    EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
+    const std::string why = std::string(c.name) + " is damaged: it ends before its last row.";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{why});
+    if (!prompts.messages.empty()) {
+      EXPECT_EQ(prompts.messages[0].caption, "Error");
+      EXPECT_TRUE(prompts.messages[0].style & wxICON_ERROR);
+    }
+  }
+}
+
+TEST_F(UnreadableFilesTest, AJpegRecoveredWithEveryRowIsShownAsItIs) {
+  const std::string path = directory.File("extraneous bytes.jpg");
+  WriteFile(path, ExtraneousBytesBeforeTables(ReadFile(kOpenedPhoto)));
+  const std::unique_ptr<ImageData> intact = LoadImageFile(kOpenedPhoto);
+  ASSERT_TRUE(intact && intact->GetImage()->IsOk());
+
+  ASSERT_TRUE(files.Open(frame.frame, {path}));
+  ASSERT_NE(frame->displayedImage, nullptr);
+  ASSERT_TRUE(frame->displayedImage->IsOk());
+  EXPECT_TRUE(Pixels(*frame->displayedImage) == Pixels(*intact->GetImage()));
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+}
+
+TEST_F(UnreadableFilesTest, ATextFileNamedLikeARawPhotoIsExplainedOnceAndNotFiltered) {
+  const std::string notes = directory.File("notes.CR2");
+  WriteFile(notes, "Shoot on Saturday: the lake at dawn, then the old mill.\n");
+  // A fresh temporary folder shows whether "Filter image" began anything.
+  const frametest::FreshTemporaryFolder temporary;
+
+  ASSERT_TRUE(files.Open(frame.frame, {kOpenedPhoto, notes}));
+  ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 2);
+  EXPECT_TRUE(prompts.messages.empty());
+  // The row keeps its black placeholder.
+  const wxImage placeholder = Thumbnail(1);
+  ASSERT_TRUE(placeholder.IsOk());
+  const std::vector<unsigned char> thumbnail = Pixels(placeholder);
+  EXPECT_TRUE(std::all_of(thumbnail.begin(), thumbnail.end(), [](unsigned char v) { return v == 0; }));
+
+  const std::string why = "notes.CR2 cannot be read: it is not an image file in a format that can be read.";
+  Select(frame.frame, 1);
+  EXPECT_EQ(frame->currentPath, wxString::FromUTF8(notes));
+  EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{why});
+  // The row already shown is not read again, nor explained again.
+  Select(frame.frame, 1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{why});
+
+  Press(frame->FilterImageButton);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{why, why}));
+  EXPECT_FALSE(frame->undoHistory.HasItems());
+  EXPECT_FALSE(frame->UndoMenuItem->IsEnabled());
+  EXPECT_EQ(temporary.Entries(), std::vector<std::string>{})
+      << "a copy for Undo was made of a file that cannot be read";
+
+  // The readable row is shown again without a word.
+  Select(frame.frame, 0);
+  ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk());
+  EXPECT_EQ(prompts.messages.size(), 2u);
+}
+
+}  // namespace
