@@ -41,7 +41,7 @@
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
-#include "imagefiles/jpegencoder.h"
+#include "imagefiles/jpegcodec.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
 

@@ -28,8 +28,8 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
 # libjpeg-turbo, the JPEG codec that FreeImage itself uses: JPEG files are
-# encoded with it directly, with FreeImage's settings and markers
-# (src/imagefiles/jpegencoder.h).
+# decoded and encoded with it directly, with FreeImage's settings
+# (src/imagefiles/jpegcodec.h).
 find_package(JPEG REQUIRED)
 
 # libtiff, which FreeImage writes TIFF files with: the command-line tool

@@ -20,7 +20,7 @@
 #include "imagefiles/cutfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
-#include "imagefiles/jpegencoder.h"
+#include "imagefiles/jpegcodec.h"
 #include "imagefiles/memorystreams.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/safefile.h"
@@ -196,6 +196,11 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   }
   if (bytes) {
     const std::size_t size = static_cast<std::size_t>(info.st_size);
+    // A JPEG file is decoded straight into FreeImage's bitmap, into what
+    // FreeImage's reader would give (for a file it reads without a word).
+    if (format == FIF_JPEG && flags == 0) {
+      if (FIBITMAP* decoded = DecodeJpeg(bytes.get(), size)) return decoded;
+    }
     FileInMemory file(bytes.get(), size);
     FreeImageIO io = FileInMemory::Io();
     bitmap = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "imagefiles/bitmapfiles.h"
-#include "imagefiles/jpegencoder.h"
+#include "imagefiles/jpegcodec.h"
 #include "imagefiles/jpeglibsupport.h"
 #include "imagefiles/memorystreams.h"
 

@@ -1,9 +1,12 @@
-// What the JPEG encoder (jpegencoder.h) needs around libjpeg and FreeImage:
-// libjpeg errors as a return instead of the process's exit, and the parts of
-// a FreeImage bitmap that are not its pixels.
+// What the JPEG decoder and encoder (jpegcodec.h) need around libjpeg and
+// FreeImage: libjpeg errors as a return instead of the process's exit, the
+// file's bytes as FreeImage's reader hands them, and the parts of a
+// FreeImage bitmap that are not its pixels.
 #pragma once
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -14,12 +17,28 @@
 
 // An error manager whose fatal errors jump back to `jump` (set with
 // setjmp by the function that drives libjpeg, which holds nothing with a
-// destructor) and whose messages go nowhere.
+// destructor) and whose messages go nowhere. With stopAtWarning, a warning
+// (damaged data that libjpeg would read on through) jumps back as well.
 struct JpegErrorTrap {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  bool stopAtWarning = false;
 };
 jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap);
+
+// The file's bytes handed to libjpeg as FreeImage's reader hands them: 4096
+// bytes at a time from the start of the file, a skip read through, and a
+// warning and a made-up end marker once the file is used up. libjpeg-turbo
+// decodes damaged data differently when more of it is at hand at once, so
+// only the same portions give FreeImage's pixels.
+struct JpegChunkSource {
+  jpeg_source_mgr manager;
+  const std::uint8_t* file = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;  // where the next portion starts
+};
+void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, const std::uint8_t* file,
+                        std::size_t size);
 
 // Copies to `to` what FreeImage keeps with a bitmap besides its pixels and
 // that its JPEG reader sets and writer reads: every metadata model, the

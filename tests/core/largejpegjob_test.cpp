@@ -1,8 +1,8 @@
 // A camera's large JPEG through the command-line tool and through "Filter
 // all images": the bytes written are those of FreeImage's own reader, the
 // filter on a copy of the pixels, and FreeImage's own writer, although both
-// filter in the decoded bitmap and write JPEG with the program's own
-// encoder (jpegencoder.h).
+// read and write JPEG with the program's own codec (jpegcodec.h) and filter
+// in the decoded bitmap.
 #include <gtest/gtest.h>
 
 #include <fstream>
