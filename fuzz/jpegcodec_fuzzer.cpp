@@ -3,12 +3,16 @@
 // hold the pixels of FreeImage's reader, and the encoder must write the
 // bytes of FreeImage's writer for what that reader gave, whatever markers,
 // thumbnail and pixels the input carries.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,30 @@ struct CloseMemory {
   void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
 };
 using MemoryPtr = std::unique_ptr<FIMEMORY, CloseMemory>;
+
+// The decoder reads files: each input is written to this process's own.
+class InputFile {
+ public:
+  InputFile() {
+    const char* folder = std::getenv("TMPDIR");
+    path_ = std::string(folder != nullptr ? folder : "/tmp") + "/quenlor-jpegcodec-XXXXXX.jpg";
+    const int descriptor = ::mkstemps(path_.data(), 4);
+    if (descriptor < 0) std::abort();
+    ::close(descriptor);
+  }
+  ~InputFile() { ::unlink(path_.c_str()); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  const char* Write(const std::uint8_t* data, std::size_t size) const {
+    std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)).flush()) std::abort();
+    return path_.c_str();
+  }
+
+ private:
+  std::string path_;
+};
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "jpegcodec fuzzer: %s\n", what);
@@ -48,12 +76,6 @@ std::optional<std::uint64_t> ClaimedPixels(const std::uint8_t* data, std::size_t
   const std::uint64_t pixels = std::uint64_t(info.image_width) * info.image_height;
   jpeg_destroy_decompress(&info);
   return pixels;
-}
-
-OwnedBitmap LoadWithFreeImage(const std::uint8_t* data, std::size_t size) {
-  const MemoryPtr memory(FreeImage_OpenMemory(const_cast<std::uint8_t*>(data), static_cast<DWORD>(size)));
-  if (!memory) return nullptr;
-  return OwnedBitmap(FreeImage_LoadFromMemory(FIF_JPEG, memory.get(), 0));
 }
 
 std::vector<std::uint8_t> SaveWithFreeImage(FIBITMAP* bitmap, int quality) {
@@ -96,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   const std::optional<std::uint64_t> pixels = ClaimedPixels(data, size);
   if (!pixels || *pixels == 0 || *pixels > kFuzzMaxPixels) return 0;
-  OwnedBitmap read = LoadWithFreeImage(data, size);
-  const OwnedBitmap decoded(DecodeJpeg(data, size));
+  static const InputFile input;
+  const char* path = input.Write(data, size);
+  OwnedBitmap read(FreeImage_Load(FIF_JPEG, path, 0));
+  const OwnedBitmap decoded(DecodeJpeg(path));
   if (decoded && !read) Fail("decoded a file that FreeImage refuses");
   if (decoded && !SamePixels(read.get(), decoded.get())) Fail("the decoder's pixels differ from FreeImage's");
 

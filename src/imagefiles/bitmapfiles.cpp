@@ -178,6 +178,12 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   // An empty file holds no image; it was not cut from one.
   struct stat info;
   if (::stat(path, &info) != 0 || info.st_size == 0) return nullptr;
+  // A JPEG file is decoded from the file straight into FreeImage's bitmap,
+  // into what FreeImage's reader would give (for a file it reads without a
+  // word).
+  if (format == FIF_JPEG && flags == 0) {
+    if (FIBITMAP* decoded = DecodeJpeg(path)) return decoded;
+  }
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
   wxLogNull quiet;
@@ -196,11 +202,6 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   }
   if (bytes) {
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    // A JPEG file is decoded straight into FreeImage's bitmap, into what
-    // FreeImage's reader would give (for a file it reads without a word).
-    if (format == FIF_JPEG && flags == 0) {
-      if (FIBITMAP* decoded = DecodeJpeg(bytes.get(), size)) return decoded;
-    }
     FileInMemory file(bytes.get(), size);
     FreeImageIO io = FileInMemory::Io();
     bitmap = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);

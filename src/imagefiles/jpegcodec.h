@@ -12,18 +12,18 @@
 // row of the bitmap). What they do not take on they leave to FreeImage.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "imagefiles/freeimage.h"
 
-// A new bitmap equal to FreeImage_LoadFromMemory(FIF_JPEG, file, 0). Null
-// when FreeImage's reader is to decide: the file does not end with the end
+// A new bitmap equal to FreeImage_Load(FIF_JPEG, path, 0), decoded as the
+// file is read (no copy of the whole file in fresh memory first). Null when
+// FreeImage's reader is to decide: the file does not end with the end
 // marker (cut short, or with data after the image), is not 8-bit colour of
 // three components, or libjpeg warns while reading it (damaged data); null
-// too when libjpeg fails or memory runs out.
-FIBITMAP* DecodeJpeg(const std::uint8_t* file, std::size_t size);
+// too when the file cannot be opened, libjpeg fails or memory runs out.
+FIBITMAP* DecodeJpeg(const char* path);
 
 // Appends to *out the bytes that FreeImage_SaveToHandle(FIF_JPEG, bitmap,
 // ..., quality) writes. False, with *out as it was, when the bitmap is not

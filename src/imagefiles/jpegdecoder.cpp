@@ -1,9 +1,9 @@
 #include <algorithm>
+#include <memory>
 
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/jpegcodec.h"
 #include "imagefiles/jpeglibsupport.h"
-#include "imagefiles/memorystreams.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void UseFreeImageSettings(jpeg_decompress_struct* info) {
 // FreeImage's reader reads it. Null on an error or a warning, or for a file
 // that is not colour of three components (greyscale and CMYK files become
 // other bitmaps in FreeImage).
-FIBITMAP* DecodePixels(const std::uint8_t* file, std::size_t size) {
+FIBITMAP* DecodePixels(std::FILE* file) {
   JpegErrorTrap trap;
   trap.stopAtWarning = true;
   jpeg_decompress_struct info;
@@ -34,7 +34,7 @@ FIBITMAP* DecodePixels(const std::uint8_t* file, std::size_t size) {
     return nullptr;
   }
   jpeg_create_decompress(&info);
-  InstallChunkSource(&info, &source, file, size);
+  InstallChunkSource(&info, &source, file);
   jpeg_read_header(&info, TRUE);
   const bool colour =
       info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
@@ -67,19 +67,32 @@ FIBITMAP* DecodePixels(const std::uint8_t* file, std::size_t size) {
   return bitmap;
 }
 
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Whether the file's last two bytes are the end marker; the file is read
+// from its start afterwards.
+bool EndsWithEndMarker(std::FILE* file) {
+  unsigned char end[2];
+  return ::fseeko(file, -2, SEEK_END) == 0 && std::fread(end, 1, 2, file) == 2 && end[0] == 0xFF &&
+         end[1] == JPEG_EOI && ::fseeko(file, 0, SEEK_SET) == 0;
+}
+
 }  // namespace
 
-FIBITMAP* DecodeJpeg(const std::uint8_t* file, std::size_t size) {
+FIBITMAP* DecodeJpeg(const char* path) {
+  const std::unique_ptr<std::FILE, CloseFile> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
   // A file cut short would be decoded up to its end here and then again by
   // FreeImage's reader: it goes there at once.
-  if (file == nullptr || size < 4 || file[size - 2] != 0xFF || file[size - 1] != JPEG_EOI) return nullptr;
-  OwnedBitmap bitmap(DecodePixels(file, size));
+  if (!file || !EndsWithEndMarker(file.get())) return nullptr;
+  // The file comes from the system a megabyte at a time, not in the 4096
+  // bytes that libjpeg takes at once: a few calls instead of one per 4096.
+  std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(1) << 20);
+  OwnedBitmap bitmap(DecodePixels(file.get()));
   if (!bitmap) return nullptr;
-  // Everything but the pixels, from FreeImage's reader itself; the header
-  // is small, so the in-memory stream costs nothing here.
-  FileInMemory stream(file, size);
-  FreeImageIO io = FileInMemory::Io();
-  const OwnedBitmap header(FreeImage_LoadFromHandle(FIF_JPEG, &io, static_cast<fi_handle>(&stream), FIF_LOAD_NOPIXELS));
+  // Everything but the pixels, from FreeImage's reader itself.
+  const OwnedBitmap header(FreeImage_Load(FIF_JPEG, path, FIF_LOAD_NOPIXELS));
   if (!header || FreeImage_GetWidth(header.get()) != FreeImage_GetWidth(bitmap.get()) ||
       FreeImage_GetHeight(header.get()) != FreeImage_GetHeight(bitmap.get()) ||
       FreeImage_GetBPP(header.get()) != 24 || FreeImage_GetImageType(header.get()) != FIT_BITMAP ||

@@ -1,7 +1,5 @@
 #include "imagefiles/jpeglibsupport.h"
 
-#include <algorithm>
-
 namespace {
 
 void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1); }
@@ -13,25 +11,21 @@ void WarningJumpsBack(j_common_ptr info, int level) {
 
 void Quiet(j_common_ptr) {}
 
-// FreeImage's reader reads this much at a time.
-constexpr std::size_t kChunk = 4096;
-
-void StartSource(j_decompress_ptr info) { reinterpret_cast<JpegChunkSource*>(info->src)->at = 0; }
+void StartSource(j_decompress_ptr info) { reinterpret_cast<JpegChunkSource*>(info->src)->startOfFile = true; }
 
 boolean NextChunk(j_decompress_ptr info) {
-  static const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
   auto* source = reinterpret_cast<JpegChunkSource*>(info->src);
-  if (source->at >= source->size) {
-    if (source->size == 0) ERREXIT(info, JERR_INPUT_EMPTY);
+  std::size_t count = std::fread(source->buffer, 1, sizeof source->buffer, source->file);
+  if (count == 0) {
+    if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
     WARNMS(info, JWRN_JPEG_EOF);
-    source->manager.next_input_byte = kEndMarker;
-    source->manager.bytes_in_buffer = sizeof kEndMarker;
-    return TRUE;
+    source->buffer[0] = 0xFF;
+    source->buffer[1] = JPEG_EOI;
+    count = 2;
   }
-  const std::size_t count = std::min(kChunk, source->size - source->at);
-  source->manager.next_input_byte = source->file + source->at;
+  source->manager.next_input_byte = source->buffer;
   source->manager.bytes_in_buffer = count;
-  source->at += count;
+  source->startOfFile = false;
   return TRUE;
 }
 
@@ -58,11 +52,8 @@ jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap) {
   return &trap->manager;
 }
 
-void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, const std::uint8_t* file,
-                        std::size_t size) {
+void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, std::FILE* file) {
   source->file = file;
-  source->size = size;
-  source->at = 0;
   source->manager.next_input_byte = nullptr;
   source->manager.bytes_in_buffer = 0;
   source->manager.init_source = StartSource;

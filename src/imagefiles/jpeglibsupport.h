@@ -5,8 +5,6 @@
 #pragma once
 
 #include <csetjmp>
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -26,19 +24,18 @@ struct JpegErrorTrap {
 };
 jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap);
 
-// The file's bytes handed to libjpeg as FreeImage's reader hands them: 4096
-// bytes at a time from the start of the file, a skip read through, and a
-// warning and a made-up end marker once the file is used up. libjpeg-turbo
-// decodes damaged data differently when more of it is at hand at once, so
-// only the same portions give FreeImage's pixels.
+// The file read for libjpeg as FreeImage's reader reads it: 4096 bytes at a
+// time from where the file stands, a skip read through, and a warning and a
+// made-up end marker once the file is used up. libjpeg-turbo decodes
+// damaged data differently when more of it is at hand at once, so only the
+// same portions give FreeImage's pixels.
 struct JpegChunkSource {
   jpeg_source_mgr manager;
-  const std::uint8_t* file = nullptr;
-  std::size_t size = 0;
-  std::size_t at = 0;  // where the next portion starts
+  std::FILE* file = nullptr;
+  bool startOfFile = true;
+  JOCTET buffer[4096];
 };
-void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, const std::uint8_t* file,
-                        std::size_t size);
+void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, std::FILE* file);
 
 // Copies to `to` what FreeImage keeps with a bitmap besides its pixels and
 // that its JPEG reader sets and writer reads: every metadata model, the

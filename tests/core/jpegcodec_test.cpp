@@ -101,24 +101,26 @@ Bitmap FreeImageLoad(const Bytes& file, int flags = 0) {
   return bitmap;
 }
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The decoder's bitmap against FreeImage's.
-void ExpectDecodedAsFreeImage(const Bytes& file, bool takenOn, const char* name) {
+// The decoder's bitmap of the file against FreeImage's.
+void ExpectDecodedAsFreeImage(const std::string& path, bool takenOn, const char* name) {
   SCOPED_TRACE(name);
-  const Bitmap expected = FreeImageLoad(file);
+  const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
   ASSERT_TRUE(expected);
-  const Bitmap decoded(DecodeJpeg(file.data(), file.size()));
+  const Bitmap decoded(DecodeJpeg(path.c_str()));
   ASSERT_EQ(decoded != nullptr, takenOn);
   if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+void ExpectDecodedAsFreeImage(const Bytes& file, bool takenOn, const char* name) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("file.jpg");
+  WriteFile(path, file);
+  ExpectDecodedAsFreeImage(path, takenOn, name);
 }
 
 // Where the entropy-coded data of a file starts.
@@ -196,9 +198,8 @@ TEST(JpegDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
       {"flower_small.q85_444_partially_interleaved.jpg", true},
   };
   for (const auto& entry : files) {
-    const Bytes file = ReadFile(testsupport::PhotoPath(std::string("jxl/flower/") + entry.file));
-    ASSERT_FALSE(file.empty()) << entry.file;
-    ExpectDecodedAsFreeImage(file, entry.takenOn, entry.file);
+    ExpectDecodedAsFreeImage(testsupport::PhotoPath(std::string("jxl/flower/") + entry.file), entry.takenOn,
+                             entry.file);
   }
 }
 
@@ -256,7 +257,7 @@ TEST(JpegDecode, LeavesDamagedFilesToFreeImage) {
     WriteFile(path, c.file);
     const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
     ASSERT_TRUE(expected);
-    const Bitmap decoded(DecodeJpeg(c.file.data(), c.file.size()));
+    const Bitmap decoded(DecodeJpeg(path.c_str()));
     if (c.damaged) {
       EXPECT_EQ(decoded, nullptr);
     }
@@ -275,6 +276,8 @@ TEST(JpegDecode, LeavesDamagedFilesToFreeImage) {
 // file at hand at once than FreeImage's reader hands it. Wherever they are,
 // the decoder gives FreeImage's pixels, or leaves the file to FreeImage.
 TEST(JpegDecode, DecodesDamageWithoutWarningAsFreeImage) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("damaged.jpg");
   const Bytes whole = MakeJpeg(Spec("4:2:0", 600, 400, {{2, 2}, {1, 1}, {1, 1}}));
   const std::size_t data = ScanData(whole);
   const std::uint8_t fill[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x29};
@@ -286,9 +289,10 @@ TEST(JpegDecode, DecodesDamageWithoutWarningAsFreeImage) {
     SCOPED_TRACE("inserted at " + std::to_string(at));
     Bytes damaged = whole;
     damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), std::begin(fill), std::end(fill));
-    const Bitmap expected = FreeImageLoad(damaged);
+    WriteFile(path, damaged);
+    const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
     ASSERT_TRUE(expected);
-    const Bitmap bitmap(DecodeJpeg(damaged.data(), damaged.size()));
+    const Bitmap bitmap(DecodeJpeg(path.c_str()));
     if (!bitmap) continue;
     ++decoded;
     ExpectSameBitmap(expected.get(), bitmap.get());
@@ -311,7 +315,7 @@ TEST(JpegDecode, RefusesWhatFollowsTheScanWhereFreeImageDoes) {
   const std::string path = dir.File("two scans.jpg");
   WriteFile(path, twice);
   ASSERT_EQ(Bitmap(FreeImage_Load(FIF_JPEG, path.c_str(), 0)), nullptr);
-  EXPECT_EQ(Bitmap(DecodeJpeg(twice.data(), twice.size())), nullptr);
+  EXPECT_EQ(Bitmap(DecodeJpeg(path.c_str())), nullptr);
 }
 
 // Bitmaps written with a quality: the bytes of FreeImage's writer, at sizes
