@@ -203,8 +203,13 @@ bool WriteJpegSeeds(const std::string& folder) {
   jpegfixtures::JpegSpec restarts = jpegfixtures::Spec("tall-420-restarts.jpg", 24, 54, {{2, 2}, {1, 1}, {1, 1}});
   restarts.quality = 75;
   restarts.restartRows = 1;
+  // Longer than the 4096 bytes libjpeg is handed at a time, so that damage
+  // can fall on either side of a refill.
+  jpegfixtures::JpegSpec acrossRefills = jpegfixtures::Spec("refills-444-restarts.jpg", 56, 56, {{1, 1}, {1, 1}, {1, 1}});
+  acrossRefills.quality = 95;
+  acrossRefills.restartRows = 2;
   bool ok = true;
-  for (const jpegfixtures::JpegSpec& spec : {halvedDown, restarts}) {
+  for (const jpegfixtures::JpegSpec& spec : {halvedDown, restarts, acrossRefills}) {
     const jpegfixtures::Bytes bytes = jpegfixtures::MakeJpeg(spec);
     const bool saved = WriteBytesAtomically(folder + "/" + spec.name, bytes.data(), bytes.size());
     if (!saved) std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write %s\n", spec.name);
