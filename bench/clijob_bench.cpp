@@ -12,8 +12,9 @@
 //   guards' look at the file (format, header size), the decode into a
 //   standard bitmap, mapping the Standard Filter's fresh working memory
 //   (which the tool does on other threads during the decode), the filter
-//   in the bitmap on mapped memory, the encode with the program's tags, and
-//   the checked write. HolderCopies are the two copies between bitmap and
+//   in the bitmap on mapped memory, the encode with the program's tags
+//   (beside FreeImage's own writer, which writes the same bytes), and the
+//   checked write. HolderCopies are the two copies between bitmap and
 //   toolkit image that the desktop program's holder makes, and that the
 //   tool made before it filtered in the bitmap.
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
-#include "imagefiles/jpegbands.h"
+#include "imagefiles/jpegcodec.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
 
@@ -143,28 +144,17 @@ void BM_StepFilterInBitmap(benchmark::State& state) {
   }
 }
 
-// FreeImage's own reader on one thread, which the tool's decode in bands
-// replaces with the same pixels.
-void BM_StepDecodeByFreeImage(benchmark::State& state) {
-  const std::string path = Jpeg().Source();
-  for (auto _ : state) {
-    FIBITMAP* bitmap = FreeImage_Load(FIF_JPEG, path.c_str(), 0);
-    if (bitmap == nullptr) state.SkipWithError("decode failed");
-    FreeImage_Unload(bitmap);
-  }
-}
-
 void BM_StepEncode(benchmark::State& state) {
   OwnedBitmap bitmap = Decoded();
   WriteImageMetadata(bitmap.get());
   for (auto _ : state) {
     std::vector<std::uint8_t> bytes;
-    if (!EncodeLargeJpeg(bitmap.get(), kQuality, &bytes)) state.SkipWithError("encode failed");
+    if (!EncodeJpeg(bitmap.get(), kQuality, &bytes)) state.SkipWithError("encode failed");
     benchmark::DoNotOptimize(bytes.data());
   }
 }
 
-// FreeImage's own writer on one thread: the same bytes as the encode above.
+// FreeImage's own writer: the same bytes as the encode above.
 void BM_StepEncodeByFreeImage(benchmark::State& state) {
   OwnedBitmap bitmap = Decoded();
   WriteImageMetadata(bitmap.get());
@@ -273,7 +263,6 @@ BENCHMARK(BM_ProcessToolRefusesUnwritableOutput)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StepGuards)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StepDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StepDecodeByFreeImage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepMapFreshPlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepFilterInBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

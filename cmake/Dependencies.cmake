@@ -27,9 +27,9 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
-# libjpeg-turbo, the JPEG codec that FreeImage itself uses: large JPEG files
-# are decoded and encoded with it directly, in bands on several threads, with
-# FreeImage's settings (src/imagefiles/jpegbands.h).
+# libjpeg-turbo, the JPEG codec that FreeImage itself uses: JPEG files are
+# decoded and encoded with it directly, with FreeImage's settings
+# (src/imagefiles/jpegcodec.h).
 find_package(JPEG REQUIRED)
 
 # libtiff, which FreeImage writes TIFF files with: the command-line tool

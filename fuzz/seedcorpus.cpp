@@ -26,6 +26,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/safefile.h"
 #include "support/bmpwriter.h"
+#include "support/jpegfixtures.h"
 
 namespace {
 
@@ -193,6 +194,30 @@ bool WriteBmpSeeds(const std::string& folder) {
   return ok;
 }
 
+// JPEG layouts that FreeImage's writer does not make: chroma halved down
+// only, and restart markers after every row of blocks. Several rows of
+// blocks, as the tall seeds above have.
+bool WriteJpegSeeds(const std::string& folder) {
+  jpegfixtures::JpegSpec halvedDown = jpegfixtures::Spec("tall-440.jpg", 24, 54, {{1, 2}, {1, 1}, {1, 1}});
+  halvedDown.quality = 75;
+  jpegfixtures::JpegSpec restarts = jpegfixtures::Spec("tall-420-restarts.jpg", 24, 54, {{2, 2}, {1, 1}, {1, 1}});
+  restarts.quality = 75;
+  restarts.restartRows = 1;
+  // Longer than the 4096 bytes libjpeg is handed at a time, so that damage
+  // can fall on either side of a refill.
+  jpegfixtures::JpegSpec acrossRefills = jpegfixtures::Spec("refills-444-restarts.jpg", 56, 56, {{1, 1}, {1, 1}, {1, 1}});
+  acrossRefills.quality = 95;
+  acrossRefills.restartRows = 2;
+  bool ok = true;
+  for (const jpegfixtures::JpegSpec& spec : {halvedDown, restarts, acrossRefills}) {
+    const jpegfixtures::Bytes bytes = jpegfixtures::MakeJpeg(spec);
+    const bool saved = WriteBytesAtomically(folder + "/" + spec.name, bytes.data(), bytes.size());
+    if (!saved) std::fprintf(stderr, "quenlor_fuzz_seeds: cannot write %s\n", spec.name);
+    ok = saved && ok;
+  }
+  return ok;
+}
+
 // Icons and cursors as the toolkit writes them (FreeImage reads no cursors,
 // and the damaged icons it refuses go to the toolkit's reader), and an
 // animated cursor of two frames built around the cursor (the toolkit writes
@@ -303,7 +328,8 @@ int main(int argc, char** argv) {
   wxLog::EnableLogging(false);
   wxInitAllImageHandlers();
   FreeImage_SetOutputMessage(IgnoreFreeImageMessage);
-  const bool images = WriteImageSeeds(argv[1]) && WriteBmpSeeds(argv[1]) && WriteIconSeeds(argv[1]);
+  const bool images = WriteImageSeeds(argv[1]) && WriteJpegSeeds(argv[1]) && WriteBmpSeeds(argv[1]) &&
+                      WriteIconSeeds(argv[1]);
   const bool settings = WriteSettingsSeeds(argv[2]);
   return images && settings ? 0 : 1;
 }

@@ -20,7 +20,7 @@
 #include "imagefiles/cutfiles.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
-#include "imagefiles/jpegbands.h"
+#include "imagefiles/jpegcodec.h"
 #include "imagefiles/memorystreams.h"
 #include "imagefiles/metadataaside.h"
 #include "imagefiles/safefile.h"
@@ -178,6 +178,12 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   // An empty file holds no image; it was not cut from one.
   struct stat info;
   if (::stat(path, &info) != 0 || info.st_size == 0) return nullptr;
+  // A JPEG file is decoded from the file straight into FreeImage's bitmap,
+  // into what FreeImage's reader would give (for a file it reads without a
+  // word).
+  if (format == FIF_JPEG && flags == 0) {
+    if (FIBITMAP* decoded = DecodeJpeg(path)) return decoded;
+  }
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
   wxLogNull quiet;
@@ -196,11 +202,6 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   }
   if (bytes) {
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    // A large JPEG file is decoded on several threads, into the bitmap
-    // FreeImage's reader would give.
-    if (format == FIF_JPEG && flags == 0) {
-      if (FIBITMAP* decoded = DecodeLargeJpeg(bytes.get(), size)) return decoded;
-    }
     FileInMemory file(bytes.get(), size);
     FreeImageIO io = FileInMemory::Io();
     bitmap = FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(&file), flags);
@@ -249,12 +250,12 @@ bool SaveFreeImageBitmap(FIBITMAP* bitmap, const char* path, int flags) {
   std::optional<MetadataModelSetAside> iptcLeftOut;
   if (format == FIF_TIFF) iptcLeftOut.emplace(bitmap, FIMD_IPTC);
   // Encoded in memory first, so that the file is only touched once the
-  // whole image has been encoded, and every byte's write is checked. A large
-  // image written as JPEG with a quality is encoded on several threads, into
-  // the bytes FreeImage's writer would give.
+  // whole image has been encoded, and every byte's write is checked. JPEG
+  // with a quality is encoded in one pass, into the bytes FreeImage's writer
+  // would give.
   if (format == FIF_JPEG && flags >= 1 && flags <= 100) {
     std::vector<std::uint8_t> bytes;
-    if (EncodeLargeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());
+    if (EncodeJpeg(bitmap, flags, &bytes)) return WriteBytesAtomically(path, bytes.data(), bytes.size());
   }
   // Room for the raw pixels is reserved (not touched), so that an
   // uncompressed format is not copied as it grows.

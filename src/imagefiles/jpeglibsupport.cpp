@@ -1,14 +1,46 @@
 #include "imagefiles/jpeglibsupport.h"
 
-#include <exception>
-#include <thread>
-#include <vector>
-
 namespace {
 
 void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1); }
 
+// Level -1 is a warning; the others are traces, which libjpeg only counts.
+void WarningJumpsBack(j_common_ptr info, int level) {
+  if (level < 0) JumpBack(info);
+}
+
 void Quiet(j_common_ptr) {}
+
+void StartSource(j_decompress_ptr info) { reinterpret_cast<JpegChunkSource*>(info->src)->startOfFile = true; }
+
+boolean NextChunk(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<JpegChunkSource*>(info->src);
+  std::size_t count = std::fread(source->buffer, 1, sizeof source->buffer, source->file);
+  if (count == 0) {
+    if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xFF;
+    source->buffer[1] = JPEG_EOI;
+    count = 2;
+  }
+  source->manager.next_input_byte = source->buffer;
+  source->manager.bytes_in_buffer = count;
+  source->startOfFile = false;
+  return TRUE;
+}
+
+void SkipBytes(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& source = *info->src;
+  if (count <= 0) return;
+  while (static_cast<std::size_t>(count) > source.bytes_in_buffer) {
+    count -= static_cast<long>(source.bytes_in_buffer);
+    NextChunk(info);
+  }
+  source.next_input_byte += count;
+  source.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void EndSource(j_decompress_ptr) {}
 
 }  // namespace
 
@@ -16,22 +48,20 @@ jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap) {
   jpeg_std_error(&trap->manager);
   trap->manager.error_exit = JumpBack;
   trap->manager.output_message = Quiet;
+  if (trap->stopAtWarning) trap->manager.emit_message = WarningJumpsBack;
   return &trap->manager;
 }
 
-void RunBandsOnThreads(std::size_t count, const std::function<void(std::size_t)>& work) {
-  std::vector<std::thread> threads;
-  std::vector<std::size_t> leftOver;
-  for (std::size_t i = 1; i < count; ++i) {
-    try {
-      threads.emplace_back(work, i);
-    } catch (const std::exception&) {
-      leftOver.push_back(i);
-    }
-  }
-  if (count > 0) work(0);
-  for (std::size_t i : leftOver) work(i);
-  for (std::thread& thread : threads) thread.join();
+void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, std::FILE* file) {
+  source->file = file;
+  source->manager.next_input_byte = nullptr;
+  source->manager.bytes_in_buffer = 0;
+  source->manager.init_source = StartSource;
+  source->manager.fill_input_buffer = NextChunk;
+  source->manager.skip_input_data = SkipBytes;
+  source->manager.resync_to_restart = jpeg_resync_to_restart;
+  source->manager.term_source = EndSource;
+  info->src = &source->manager;
 }
 
 bool CopyBitmapAttachments(FIBITMAP* from, FIBITMAP* to) {

@@ -1,12 +1,11 @@
-// What the band decoder and encoder (jpegbands.h) share: libjpeg errors as
-// a return instead of the process's exit, bands on threads, and the parts of
-// a FreeImage bitmap that are not its pixels.
+// What the JPEG decoder and encoder (jpegcodec.h) need around libjpeg and
+// FreeImage: libjpeg errors as a return instead of the process's exit, the
+// file's bytes as FreeImage's reader hands them, and the parts of a
+// FreeImage bitmap that are not its pixels.
 #pragma once
 
 #include <csetjmp>
-#include <cstddef>
 #include <cstdio>
-#include <functional>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -16,17 +15,27 @@
 
 // An error manager whose fatal errors jump back to `jump` (set with
 // setjmp by the function that drives libjpeg, which holds nothing with a
-// destructor) and whose messages go nowhere; warnings are counted in
-// manager.num_warnings.
+// destructor) and whose messages go nowhere. With stopAtWarning, a warning
+// (damaged data that libjpeg would read on through) jumps back as well.
 struct JpegErrorTrap {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  bool stopAtWarning = false;
 };
 jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap);
 
-// Runs work(0) .. work(count - 1), each on its own thread, the first on
-// the caller's; a part whose thread cannot be started runs on the caller's.
-void RunBandsOnThreads(std::size_t count, const std::function<void(std::size_t)>& work);
+// The file read for libjpeg as FreeImage's reader reads it: 4096 bytes at a
+// time from where the file stands, a skip read through, and a warning and a
+// made-up end marker once the file is used up. libjpeg-turbo decodes
+// damaged data differently when more of it is at hand at once, so only the
+// same portions give FreeImage's pixels.
+struct JpegChunkSource {
+  jpeg_source_mgr manager;
+  std::FILE* file = nullptr;
+  bool startOfFile = true;
+  JOCTET buffer[4096];
+};
+void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, std::FILE* file);
 
 // Copies to `to` what FreeImage keeps with a bitmap besides its pixels and
 // that its JPEG reader sets and writer reads: every metadata model, the

@@ -76,7 +76,7 @@ const OwnedBitmap& SmallFlower() {
 
 Bytes Small(FREE_IMAGE_FORMAT format, int flags = 0) { return Encoded(SmallFlower().get(), format, flags); }
 
-// A camera's 12-megapixel JPEG, which the decoder in bands takes on.
+// A camera's 12-megapixel JPEG.
 const Bytes& TwelveMegapixelJpeg() {
   static const Bytes bytes = Encoded(Flower(4240, 2832).get(), FIF_JPEG, 90);
   return bytes;
@@ -110,8 +110,7 @@ Bytes BmpClaimingAHugeSize() {
 }
 
 // Two stray bytes before the start-of-scan marker: libjpeg skips them and
-// reads every row. 1.6 megapixels, so that the decoder in bands meets them
-// first.
+// reads every row. 1.6 megapixels, a photograph's size.
 Bytes JpegWithExtraneousBytes() {
   Bytes jpeg = Encoded(Flower(1600, 1000).get(), FIF_JPEG, 90);
   for (std::size_t at = 2; at + 1 < jpeg.size(); ++at) {

@@ -1,7 +1,8 @@
 // A camera's large JPEG through the command-line tool and through "Filter
 // all images": the bytes written are those of FreeImage's own reader, the
 // filter on a copy of the pixels, and FreeImage's own writer, although both
-// decode and encode such a file in bands (jpegbands.h).
+// read and write JPEG with the program's own codec (jpegcodec.h) and filter
+// in the decoded bitmap.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +14,6 @@
 #include "filters/filterallfiles.h"
 #include "filters/filterjobs.h"
 #include "imagefiles/imagedata.h"
-#include "imagefiles/jpegbands.h"
 #include "support/jpegfixtures.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
@@ -69,11 +69,8 @@ Bytes FreeImagesOwnJob(const std::string& path, const FilterSettings& settings, 
 
 TEST(LargeJpegJob, ToolAndFilterAllImagesWriteTheBytesOfFreeImagesOwnJob) {
   // 2.2 megapixels, 4:2:0 at quality 92, with a camera's markers and a
-  // thumbnail: large enough to be decoded and encoded in bands.
+  // thumbnail.
   constexpr unsigned kWidth = 1800, kHeight = 1200;
-  if (UsableProcessors() > 1) {
-    EXPECT_GT(JpegBandsFor(kWidth, kHeight), 1u);
-  }
   testsupport::TempDir dir;
   jpegfixtures::JpegSpec spec = jpegfixtures::Spec("camera", kWidth, kHeight, {{2, 2}, {1, 1}, {1, 1}});
   spec.quality = 92;

@@ -31,7 +31,7 @@ struct JpegSpec {
   bool progressive = false;
   bool arithmetic = false;
   bool optimize = false;
-  bool takenOn = true;  // whether the band decoder takes the file on
+  bool takenOn = true;  // whether the decoder takes the file on
 };
 
 // A spec with the given sampling factors per component.

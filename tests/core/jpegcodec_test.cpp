@@ -1,9 +1,11 @@
-// JPEG files decoded and encoded in bands against FreeImage's own reader and
-// writer: the same bitmaps, with every attachment, and the same bytes.
-#include "imagefiles/jpegbands.h"
+// JPEG files read and written by the program's codec against FreeImage's
+// own reader and writer: the same bitmaps, with every attachment, and the
+// same bytes.
+#include "imagefiles/jpegcodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "imagefiles/imagedata.h"
-#include "imagefiles/jpegentropy.h"
 #include "support/jpegfixtures.h"
 #include "support/testsupport.h"
 
@@ -100,32 +101,44 @@ Bitmap FreeImageLoad(const Bytes& file, int flags = 0) {
   return bitmap;
 }
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The decoder's bitmap for each number of bands, against FreeImage's.
-void ExpectDecodedAsFreeImage(const Bytes& file, bool takenOn, const char* name) {
+// The decoder's bitmap of the file against FreeImage's.
+void ExpectDecodedAsFreeImage(const std::string& path, bool takenOn, const char* name) {
   SCOPED_TRACE(name);
-  const Bitmap expected = FreeImageLoad(file);
+  const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
   ASSERT_TRUE(expected);
-  for (unsigned bands : {1u, 2u, 3u, 8u, 200u}) {
-    SCOPED_TRACE("bands " + std::to_string(bands));
-    const Bitmap decoded(DecodeJpegInBands(file.data(), file.size(), bands));
-    ASSERT_EQ(decoded != nullptr, takenOn);
-    if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
-  }
+  const Bitmap decoded(DecodeJpeg(path.c_str()));
+  ASSERT_EQ(decoded != nullptr, takenOn);
+  if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
+}
+
+void ExpectDecodedAsFreeImage(const Bytes& file, bool takenOn, const char* name) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("file.jpg");
+  WriteFile(path, file);
+  ExpectDecodedAsFreeImage(path, takenOn, name);
+}
+
+// Where the entropy-coded data of a file starts.
+std::size_t ScanData(const Bytes& file) {
+  std::size_t scan = 0;
+  while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA)) ++scan;
+  return scan + 2 + ((std::size_t(file[scan + 2]) << 8) | file[scan + 3]);
 }
 
 constexpr int k444[3][2] = {{1, 1}, {1, 1}, {1, 1}};
 
 }  // namespace
 
-// Every sampling that the decoder takes on, at sizes that end in partial
-// blocks and MCUs, with restart markers, optimised tables and low quality;
-// and the kinds it leaves to FreeImage, which then must not come back.
-TEST(JpegBandDecode, GivesFreeImagesBitmapForEveryKindOfFile) {
+// Every sampling, at sizes that end in partial blocks and MCUs, with restart
+// markers, optimised tables, low quality, RGB, progressive and arithmetic
+// coding; and greyscale and CMYK files, which FreeImage makes other bitmaps
+// of and the decoder leaves to it.
+TEST(JpegDecode, GivesFreeImagesBitmapForEveryKindOfFile) {
   std::vector<JpegSpec> specs;
   specs.push_back(Spec("4:2:0", 333, 250, {{2, 2}, {1, 1}, {1, 1}}));
   specs.push_back(Spec("4:2:2", 333, 251, {{2, 1}, {1, 1}, {1, 1}}));
@@ -144,36 +157,29 @@ TEST(JpegBandDecode, GivesFreeImagesBitmapForEveryKindOfFile) {
   coarse.quality = 5;
   specs.push_back(coarse);
 
-  const struct {
-    const char* name;
-    JpegSpec spec;
-  } others[] = {
-      {"4:1:1", Spec("", 203, 101, {{4, 1}, {1, 1}, {1, 1}})},
-      {"chroma apart", Spec("", 203, 101, {{2, 2}, {2, 1}, {1, 1}})},
-      {"RGB", Spec("", 203, 101, k444)},
-      {"grey", Spec("", 203, 101, k444)},
-      {"CMYK", Spec("", 203, 101, k444)},
-      {"progressive", Spec("", 203, 101, {{2, 2}, {1, 1}, {1, 1}})},
-      {"arithmetic", Spec("", 203, 101, {{2, 2}, {1, 1}, {1, 1}})},
-  };
-  for (const auto& other : others) {
-    JpegSpec spec = other.spec;
-    spec.name = other.name;
-    spec.takenOn = false;
-    const std::string kind = other.name;
-    if (kind == "RGB") spec.space = JCS_RGB;
-    if (kind == "grey") spec.space = JCS_GRAYSCALE;
-    if (kind == "CMYK") spec.space = JCS_CMYK;
-    spec.progressive = kind == "progressive";
-    spec.arithmetic = kind == "arithmetic";
-    specs.push_back(spec);
+  specs.push_back(Spec("4:1:1", 203, 101, {{4, 1}, {1, 1}, {1, 1}}));
+  specs.push_back(Spec("chroma apart", 203, 101, {{2, 2}, {2, 1}, {1, 1}}));
+  JpegSpec rgb = Spec("RGB", 203, 101, k444);
+  rgb.space = JCS_RGB;
+  specs.push_back(rgb);
+  JpegSpec progressive = Spec("progressive", 203, 101, {{2, 2}, {1, 1}, {1, 1}});
+  progressive.progressive = true;
+  specs.push_back(progressive);
+  JpegSpec arithmetic = Spec("arithmetic", 203, 101, {{2, 2}, {1, 1}, {1, 1}});
+  arithmetic.arithmetic = true;
+  specs.push_back(arithmetic);
+  for (J_COLOR_SPACE space : {JCS_GRAYSCALE, JCS_CMYK}) {
+    JpegSpec other = Spec(space == JCS_CMYK ? "CMYK" : "grey", 203, 101, k444);
+    other.space = space;
+    other.takenOn = false;
+    specs.push_back(other);
   }
   for (const JpegSpec& spec : specs) ExpectDecodedAsFreeImage(MakeJpeg(spec), spec.takenOn, spec.name);
 }
 
 // Files from other encoders (libjxl's test photographs, 2268x1512): their
 // samplings, restart markers and scan layouts.
-TEST(JpegBandDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
+TEST(JpegDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
   const struct {
     const char* file;
     bool takenOn;
@@ -181,27 +187,26 @@ TEST(JpegBandDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
       {"flower.png.im_q85_420.jpg", true},
       {"flower.png.im_q85_422.jpg", true},
       {"flower.png.im_q85_440.jpg", true},
-      {"flower.png.im_q85_444_1x2.jpg", false},
+      {"flower.png.im_q85_444_1x2.jpg", true},
       {"flower.png.im_q85_420_R13B.jpg", true},
-      {"flower.png.im_q85_asymmetric.jpg", false},
-      {"flower.png.im_q85_luma_subsample.jpg", false},
-      {"flower.png.im_q85_420_progr.jpg", false},
-      {"flower.png.im_q85_rgb.jpg", false},
+      {"flower.png.im_q85_asymmetric.jpg", true},
+      {"flower.png.im_q85_luma_subsample.jpg", true},
+      {"flower.png.im_q85_420_progr.jpg", true},
+      {"flower.png.im_q85_rgb.jpg", true},
       {"flower.png.im_q85_gray.jpg", false},
-      {"flower_small.q85_420_non_interleaved.jpg", false},
-      {"flower_small.q85_444_partially_interleaved.jpg", false},
+      {"flower_small.q85_420_non_interleaved.jpg", true},
+      {"flower_small.q85_444_partially_interleaved.jpg", true},
   };
   for (const auto& entry : files) {
-    const Bytes file = ReadFile(testsupport::PhotoPath(std::string("jxl/flower/") + entry.file));
-    ASSERT_FALSE(file.empty()) << entry.file;
-    ExpectDecodedAsFreeImage(file, entry.takenOn, entry.file);
+    ExpectDecodedAsFreeImage(testsupport::PhotoPath(std::string("jxl/flower/") + entry.file), entry.takenOn,
+                             entry.file);
   }
 }
 
 // The metadata, ICC profile, resolution and thumbnail come from FreeImage's
 // header-only load: they must be those of its whole load. The orientation
 // says "turned", which FreeImage's reader leaves as it is.
-TEST(JpegBandDecode, KeepsWhatFreeImageAttaches) {
+TEST(JpegDecode, KeepsWhatFreeImageAttaches) {
   const Bytes file = MakeJpeg(Spec("camera", 640, 480, {{2, 2}, {1, 1}, {1, 1}}), CameraMarkers());
   const Bitmap expected = FreeImageLoad(file);
   ASSERT_TRUE(expected);
@@ -219,11 +224,14 @@ TEST(JpegBandDecode, KeepsWhatFreeImageAttaches) {
   ExpectDecodedAsFreeImage(file, true, "camera");
 }
 
-// Damaged files: libjpeg warns where it notices and goes on, and FreeImage
-// keeps what it got. The band decoder gives up on a warning (a cut file, a
-// marker inside the data), and the loader then gives FreeImage's bitmap;
-// damage that decodes without a warning decodes as in FreeImage.
-TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
+// Damaged files: libjpeg warns where it notices damage and goes on, and
+// FreeImage keeps what it got. The decoder leaves them to FreeImage's reader
+// (a cut file at once, other damage at the first warning: a marker inside
+// the data, zeros that leave bytes over before the end marker), and the
+// loader then refuses a cut file and gives FreeImage's bitmap of the others.
+// Data after the image (a phone's video) is no damage: the loader gives
+// FreeImage's bitmap, from the decoder or not.
+TEST(JpegDecode, LeavesDamagedFilesToFreeImage) {
   testsupport::TempDir dir;
   const Bytes whole = MakeJpeg(Spec("4:2:0", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}}));
   const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
@@ -232,24 +240,28 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
   Bytes zeroed = whole;
   std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3),
             zeroed.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3 + 4096), std::uint8_t(0));
+  Bytes trailing = whole;
+  trailing.insert(trailing.end(), {0x00, 0x00, 0x00, 0x18, 'f', 't', 'y', 'p'});
   const struct {
     const char* name;
     const Bytes& file;
-    bool warns;
+    bool damaged;
     bool endsEarly;  // refused by the program's reading, whatever FreeImage makes of it
-  } cases[] = {{"cut", cut, true, true}, {"a marker inside", marker, true, false}, {"zeroed", zeroed, false, false}};
+  } cases[] = {{"cut", cut, true, true},
+               {"a marker inside", marker, true, false},
+               {"zeroed", zeroed, true, false},
+               {"data after the image", trailing, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(std::string(c.name) + ".jpg");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    WriteFile(path, c.file);
     const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
     ASSERT_TRUE(expected);
-    for (unsigned bands : {1u, 4u}) {
-      const Bitmap decoded(DecodeJpegInBands(c.file.data(), c.file.size(), bands));
-      EXPECT_EQ(decoded == nullptr, c.warns);
-      if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
+    const Bitmap decoded(DecodeJpeg(path.c_str()));
+    if (c.damaged) {
+      EXPECT_EQ(decoded, nullptr);
     }
+    if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
     const Bitmap loaded(LoadFreeImageBitmap(path.c_str(), 0));
     if (c.endsEarly) {
       EXPECT_FALSE(loaded);
@@ -259,10 +271,40 @@ TEST(JpegBandDecode, LeavesDamagedFilesToFreeImage) {
   }
 }
 
+// Fill bytes and a stuffed zero inside the data are damage that libjpeg-
+// turbo reads without a warning, and decodes differently with more of the
+// file at hand at once than FreeImage's reader hands it. Wherever they are,
+// the decoder gives FreeImage's pixels, or leaves the file to FreeImage.
+TEST(JpegDecode, DecodesDamageWithoutWarningAsFreeImage) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("damaged.jpg");
+  const Bytes whole = MakeJpeg(Spec("4:2:0", 600, 400, {{2, 2}, {1, 1}, {1, 1}}));
+  const std::size_t data = ScanData(whole);
+  const std::uint8_t fill[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x29};
+  constexpr int kPlaces = 24;
+  unsigned decoded = 0;
+  for (int place = 1; place <= kPlaces; ++place) {
+    std::size_t at = data + (whole.size() - 2 - data) * std::size_t(place) / (kPlaces + 1);
+    while (whole[at - 1] == 0xFF || whole[at] == 0xFF) ++at;  // not inside a stuffed byte
+    SCOPED_TRACE("inserted at " + std::to_string(at));
+    Bytes damaged = whole;
+    damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), std::begin(fill), std::end(fill));
+    WriteFile(path, damaged);
+    const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+    ASSERT_TRUE(expected);
+    const Bitmap bitmap(DecodeJpeg(path.c_str()));
+    if (!bitmap) continue;
+    ++decoded;
+    ExpectSameBitmap(expected.get(), bitmap.get());
+  }
+  // Some of these files decode without any warning at all.
+  EXPECT_GT(decoded, 0u);
+}
+
 // A second scan after the last row (what a fuzzer made of a seed) is an
 // error that libjpeg reports only when it reads on to the end of the file:
-// FreeImage refuses the file, and so must the bands, however many.
-TEST(JpegBandDecode, RefusesWhatFollowsTheScanWhereFreeImageDoes) {
+// FreeImage refuses the file, and so must the decoder.
+TEST(JpegDecode, RefusesWhatFollowsTheScanWhereFreeImageDoes) {
   testsupport::TempDir dir;
   const Bytes whole = MakeJpeg(Spec("4:2:0", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}}));
   std::size_t scan = 0;
@@ -271,19 +313,16 @@ TEST(JpegBandDecode, RefusesWhatFollowsTheScanWhereFreeImageDoes) {
   Bytes twice(whole.begin(), whole.end() - 2);  // without the end marker
   twice.insert(twice.end(), whole.begin() + static_cast<std::ptrdiff_t>(scan), whole.end());
   const std::string path = dir.File("two scans.jpg");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(twice.data()), static_cast<std::streamsize>(twice.size()));
+  WriteFile(path, twice);
   ASSERT_EQ(Bitmap(FreeImage_Load(FIF_JPEG, path.c_str(), 0)), nullptr);
-  for (unsigned bands : {1u, 4u}) {
-    SCOPED_TRACE(bands);
-    EXPECT_EQ(Bitmap(DecodeJpegInBands(twice.data(), twice.size(), bands)), nullptr);
-  }
+  EXPECT_EQ(Bitmap(DecodeJpeg(path.c_str())), nullptr);
 }
 
-// Bitmaps written with a quality: the bytes of FreeImage's writer, for every
-// number of bands, at sizes that end in partial blocks and MCUs, at the
-// extremes of quality, with a camera's attachments and the program's tags.
-TEST(JpegBandEncode, WritesFreeImagesBytes) {
+// Bitmaps written with a quality: the bytes of FreeImage's writer, at sizes
+// that end in partial blocks and MCUs, at the extremes of quality (q100 of
+// noise outgrows the first output buffer), with a camera's attachments and
+// the program's tags, and with an ICC profile that takes several markers.
+TEST(JpegEncode, WritesFreeImagesBytes) {
   const Bitmap camera =
       FreeImageLoad(MakeJpeg(Spec("camera", 333, 250, {{2, 2}, {1, 1}, {1, 1}}), CameraMarkers()));
   ASSERT_TRUE(camera);
@@ -295,6 +334,11 @@ TEST(JpegBandEncode, WritesFreeImagesBytes) {
   const Bitmap low = FreeImageLoad(MakeJpeg(Spec("low", 129, 17, k444)));
   const Bitmap row = FreeImageLoad(MakeJpeg(Spec("row", 50, 1, k444)));
   ASSERT_TRUE(plain && narrow && low && row);
+  const Bitmap profiled(FreeImage_Clone(plain.get()));
+  const std::vector<std::uint8_t> profile(150000, 0x5A);
+  ASSERT_NE(FreeImage_CreateICCProfile(profiled.get(), const_cast<std::uint8_t*>(profile.data()),
+                                       static_cast<long>(profile.size())),
+            nullptr);
   const struct {
     const char* name;
     FIBITMAP* bitmap;
@@ -303,31 +347,31 @@ TEST(JpegBandEncode, WritesFreeImagesBytes) {
       {"camera q90", camera.get(), 90}, {"tagged q90", tagged.get(), 90}, {"tagged q100", tagged.get(), 100},
       {"plain q1", plain.get(), 1},     {"plain q50", plain.get(), 50},   {"plain q75", plain.get(), 75},
       {"plain q95", plain.get(), 95},   {"plain q100", plain.get(), 100}, {"narrow q90", narrow.get(), 90},
-      {"low q92", low.get(), 92},       {"row q90", row.get(), 90},
+      {"low q92", low.get(), 92},       {"row q90", row.get(), 90},       {"large ICC profile", profiled.get(), 90},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes expected = jpegfixtures::FreeImageJpegBytes(c.bitmap, c.quality);
     ASSERT_FALSE(expected.empty());
-    for (unsigned bands : {1u, 2u, 3u, 5u, 64u}) {
-      SCOPED_TRACE("bands " + std::to_string(bands));
-      Bytes encoded = {0xAB};  // appended to
-      ASSERT_TRUE(EncodeJpegInBands(c.bitmap, c.quality, bands, &encoded));
-      ASSERT_EQ(encoded.size(), expected.size() + 1);
-      EXPECT_EQ(encoded[0], 0xAB);
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encoded.begin() + 1));
-    }
+    Bytes encoded = {0xAB};  // appended to
+    ASSERT_TRUE(EncodeJpeg(c.bitmap, c.quality, &encoded));
+    ASSERT_EQ(encoded.size(), expected.size() + 1);
+    EXPECT_EQ(encoded[0], 0xAB);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encoded.begin() + 1));
   }
 }
 
-// What the band encoder does not take on, for FreeImage's writer to do.
-TEST(JpegBandEncode, LeavesOtherBitmapsAndQualitiesToFreeImage) {
+// What the encoder does not take on, or cannot write, for FreeImage's writer
+// to try; what was in the output before stays as it was.
+TEST(JpegEncode, LeavesOtherBitmapsAndQualitiesToFreeImage) {
   const Bitmap rgb(FreeImage_Allocate(64, 48, 24));
   const Bitmap rgba(FreeImage_Allocate(64, 48, 32));
   const Bitmap grey(FreeImage_Allocate(64, 48, 8));
   const Bitmap header = FreeImageLoad(MakeJpeg(Spec("header", 64, 48, k444)), FIF_LOAD_NOPIXELS);
   const Bitmap wide(FreeImage_Allocate(65501, 1, 24));
-  ASSERT_TRUE(rgb && rgba && grey && header && wide);
+  // FreeImage writes its one row, libjpeg refuses the whole.
+  const Bitmap tall(FreeImage_Allocate(1, 65501, 24));
+  ASSERT_TRUE(rgb && rgba && grey && header && wide && tall);
   const struct {
     const char* name;
     FIBITMAP* bitmap;
@@ -336,64 +380,13 @@ TEST(JpegBandEncode, LeavesOtherBitmapsAndQualitiesToFreeImage) {
                {"8 bits", grey.get(), 90},
                {"no pixels", header.get(), 90},
                {"wider than JPEG", wide.get(), 90},
+               {"taller than JPEG", tall.get(), 90},
                {"quality 0", rgb.get(), 0},
                {"quality 101", rgb.get(), 101},
                {"flags beyond quality", rgb.get(), 90 | JPEG_PROGRESSIVE}};
   for (const auto& c : cases) {
-    Bytes out;
-    EXPECT_FALSE(EncodeJpegInBands(c.bitmap, c.quality, 3, &out)) << c.name;
-    EXPECT_TRUE(out.empty()) << c.name;
+    Bytes out = {0xAB};
+    EXPECT_FALSE(EncodeJpeg(c.bitmap, c.quality, &out)) << c.name;
+    EXPECT_EQ(out, Bytes{0xAB}) << c.name;
   }
-}
-
-// The checks that keep a band's scan from being joined when it is not what
-// the encoder wrote: wrong fill at the end, too few bits, a marker inside.
-TEST(JpegEntropy, RefusesScansThatAreNotAsWritten) {
-  // One 4:4:4 MCU of three blocks, each DC 0 and at once end-of-block, with
-  // libjpeg's standard tables: luminance DC "00", EOB "1010"; chrominance
-  // DC "00", EOB "00". Bits: 00 1010 | 00 00 | 00 00 = 14 bits, then two
-  // one-bits of fill: 0010 1000 0000 0011 = 0x28 0x03.
-  jpegentropy::HuffmanTable lumaDc, lumaAc, chromaDc, chromaAc;
-  lumaDc.counts[1] = 1;  // one code of 2 bits: size 0
-  lumaDc.symbols = {0};
-  lumaAc.counts[1] = 2;  // 00: 0x01, 01: 0x02; then 100: 0x03; 1010: EOB
-  lumaAc.counts[2] = 1;
-  lumaAc.counts[3] = 1;
-  lumaAc.symbols = {0x01, 0x02, 0x03, 0x00};
-  chromaDc.counts[1] = 1;
-  chromaDc.symbols = {0};
-  chromaAc.counts[1] = 1;  // 00: EOB
-  chromaAc.symbols = {0x00};
-  jpegentropy::ScanComponent components[3];
-  components[0].dc = &lumaDc;
-  components[0].ac = &lumaAc;
-  for (int c = 1; c < 3; ++c) {
-    components[c].dc = &chromaDc;
-    components[c].ac = &chromaAc;
-  }
-  const struct {
-    const char* name;
-    Bytes scan;
-    bool sound;
-  } cases[] = {
-      {"as written", {0x28, 0x03}, true},
-      {"a zero in the fill", {0x28, 0x02}, false},
-      {"a byte too many", {0x28, 0x03, 0xFF, 0x00}, false},
-      {"too short", {0x28}, false},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> bits;
-    ASSERT_TRUE(jpegentropy::Unstuff(c.scan.data(), c.scan.size(), &bits)) << c.name;
-    jpegentropy::BandScan scan;
-    EXPECT_EQ(jpegentropy::ReadBandScan(bits, components, 3, 1, &scan), c.sound) << c.name;
-    if (c.sound) {
-      EXPECT_EQ(scan.bitLength, 14u);
-    }
-  }
-  std::vector<std::uint8_t> bits;
-  const Bytes withMarker = {0x28, 0xFF, 0xD0, 0x03};
-  EXPECT_FALSE(jpegentropy::Unstuff(withMarker.data(), withMarker.size(), &bits));
-  const Bytes stuffed = {0x12, 0xFF, 0x00, 0x34};
-  ASSERT_TRUE(jpegentropy::Unstuff(stuffed.data(), stuffed.size(), &bits));
-  EXPECT_EQ(Bytes(bits.begin(), bits.begin() + 3), (Bytes{0x12, 0xFF, 0x34}));
 }
