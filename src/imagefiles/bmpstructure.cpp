@@ -2,29 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
+#include "imagefiles/filebytes.h"
 #include "imagefiles/imageguard.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::uint32_t Little16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Little32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-bool ReadAt(std::FILE* file, long offset, unsigned char* into, std::size_t count) {
-  return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
-}
-
-long FileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file);
-}
 
 // The magnitude of a signed 32-bit field, also for its most negative value.
 std::uint32_t Magnitude(std::uint32_t field) {
@@ -35,7 +17,7 @@ std::uint32_t Magnitude(std::uint32_t field) {
 }  // namespace
 
 std::optional<BmpHeader> ReadBmpHeader(const char* path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  const FilePtr file = OpenForReading(path);
   if (!file) return std::nullopt;
   // The 14-byte file header, then the info header: at most the first 20
   // bytes of it are needed.
@@ -136,9 +118,9 @@ bool BmpStructureIsSound(const char* path) {
   if (header->compression != kBmpRle8 && header->compression != kBmpRle4) return true;
   const std::uint32_t depth = header->compression == kBmpRle8 ? 8 : 4;
   if (header->bitsPerPixel != depth || header->topDown) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  const FilePtr file = OpenForReading(path);
   if (!file) return false;
-  const long size = FileSize(file.get());
+  const long size = FileLength(file.get());
   if (size < 0 || header->dataOffset > static_cast<unsigned long>(size) ||
       std::fseek(file.get(), static_cast<long>(header->dataOffset), SEEK_SET) != 0) {
     return false;
@@ -167,13 +149,13 @@ bool IconImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
 }  // namespace
 
 bool IconStructureIsSound(const char* path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  const FilePtr file = OpenForReading(path);
   if (!file) return true;  // nothing to judge: the reader fails by itself
   unsigned char directory[6];
   if (!ReadAt(file.get(), 0, directory, sizeof directory)) return true;
   const std::uint32_t type = Little16(directory + 2);
   if (Little16(directory) != 0 || (type != 1 && type != 2)) return true;  // neither icon nor cursor
-  const long size = FileSize(file.get());
+  const long size = FileLength(file.get());
   const std::uint32_t count = Little16(directory + 4);
   if (count == 0 || size < 0) return false;
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "imagefiles/bmpstructure.h"
-#include "imagefiles/runlengthextent.h"
+#include "imagefiles/pcxstructure.h"
+#include "imagefiles/targastructure.h"
 
 namespace {
 

@@ -3,38 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <wx/log.h>
 
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/bmpstructure.h"
+#include "imagefiles/filebytes.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-bool ReadBytes(std::FILE* file, long offset, unsigned char* into, std::size_t count) {
-  return std::fseek(file, offset, SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
-}
-
-std::uint32_t Little16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Big16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-std::uint32_t Little32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // FreeImage decodes a GIF's first frame at the size of its image
 // descriptor, which may be larger than the logical screen: the larger of
 // both counts. The blocks before the descriptor are skipped by their sizes.
 std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
   unsigned char screen[13];
-  if (!ReadBytes(file, 0, screen, sizeof screen)) return std::nullopt;
+  if (!ReadAt(file, 0, screen, sizeof screen)) return std::nullopt;
   ImageHeaderSize size{Little16(screen + 6), Little16(screen + 8)};
   long at = sizeof screen;
   if (screen[10] & 0x80) at += 3L << ((screen[10] & 7) + 1);  // global colour table
@@ -42,10 +27,10 @@ std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
   // for any real one, and the logical screen stands when the walk gives up.
   for (int block = 0; block < 256; ++block) {
     unsigned char introducer[2];
-    if (!ReadBytes(file, at, introducer, 2)) break;
+    if (!ReadAt(file, at, introducer, 2)) break;
     if (introducer[0] == 0x2C) {
       unsigned char descriptor[9];
-      if (!ReadBytes(file, at + 1, descriptor, sizeof descriptor)) break;
+      if (!ReadAt(file, at + 1, descriptor, sizeof descriptor)) break;
       size.width = std::max(size.width, Little16(descriptor + 4));
       size.height = std::max(size.height, Little16(descriptor + 6));
       break;
@@ -53,7 +38,7 @@ std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
     if (introducer[0] != 0x21) break;
     at += 2;  // introducer and label, then sub-blocks up to an empty one
     unsigned char length = 0;
-    while (ReadBytes(file, at, &length, 1) && length != 0) at += 1 + length;
+    while (ReadAt(file, at, &length, 1) && length != 0) at += 1 + length;
     at += 1;
   }
   return size;
@@ -62,14 +47,14 @@ std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
 // DirectDraw surfaces: "DDS " and a header with height, then width.
 std::optional<ImageHeaderSize> DdsHeaderSize(std::FILE* file) {
   unsigned char header[20];
-  if (!ReadBytes(file, 0, header, sizeof header)) return std::nullopt;
+  if (!ReadAt(file, 0, header, sizeof header)) return std::nullopt;
   return ImageHeaderSize{Little32(header + 16), Little32(header + 12)};
 }
 
 // SGI images: big-endian 16-bit x and y sizes after the magic number.
 std::optional<ImageHeaderSize> SgiHeaderSize(std::FILE* file) {
   unsigned char header[10];
-  if (!ReadBytes(file, 0, header, sizeof header)) return std::nullopt;
+  if (!ReadAt(file, 0, header, sizeof header)) return std::nullopt;
   return ImageHeaderSize{Big16(header + 6), Big16(header + 8)};
 }
 
@@ -102,7 +87,7 @@ std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT fo
   if (format == FIF_BMP) return BmpHeaderSize(path);
   if (FreeImage_FIFSupportsNoPixels(format)) return FreeImageHeaderSize(path, format);
 
-  FilePtr file(std::fopen(path, "rb"));
+  FilePtr file = OpenForReading(path);
   if (!file) return std::nullopt;
   switch (format) {
     case FIF_GIF: return GifHeaderSize(file.get());
@@ -136,7 +121,7 @@ bool ImageFileIsAcceptable(const char* path) {
 
 wxBitmapType ToolkitReaderFor(const char* path) {
   if (!ImageFileIsAcceptable(path)) return wxBITMAP_TYPE_INVALID;
-  FilePtr file(std::fopen(path, "rb"));
+  FilePtr file = OpenForReading(path);
   if (!file) return wxBITMAP_TYPE_INVALID;
   unsigned char start[12];
   if (std::fread(start, 1, sizeof start, file.get()) != sizeof start) return wxBITMAP_TYPE_INVALID;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "imagefiles/bitmapfiles.h"
+#include "imagefiles/filebytes.h"
 #include "imagefiles/jpegcodec.h"
 #include "imagefiles/jpeglibsupport.h"
 
@@ -67,10 +68,6 @@ FIBITMAP* DecodePixels(std::FILE* file) {
   return bitmap;
 }
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Whether the file's last two bytes are the end marker; the file is read
 // from its start afterwards.
 bool EndsWithEndMarker(std::FILE* file) {
@@ -82,7 +79,7 @@ bool EndsWithEndMarker(std::FILE* file) {
 }  // namespace
 
 FIBITMAP* DecodeJpeg(const char* path) {
-  const std::unique_ptr<std::FILE, CloseFile> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
+  const FilePtr file = OpenForReading(path);
   // A file cut short would be decoded up to its end here and then again by
   // FreeImage's reader: it goes there at once.
   if (!file || !EndsWithEndMarker(file.get())) return nullptr;

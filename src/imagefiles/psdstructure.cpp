@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
+
+#include "imagefiles/filebytes.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Big-endian reads and skips through stdio's own buffer.
 class Reader {
@@ -74,7 +70,7 @@ bool RowRunsFit(Reader& data, std::uint64_t rowBytes, std::uint64_t unpackedByte
 }  // namespace
 
 bool PsdImageDataIsSound(const char* path) {
-  FilePtr tableFile(std::fopen(path, "rb"));
+  const FilePtr tableFile = OpenForReading(path);
   if (!tableFile) return true;  // nothing to judge: the reader fails by itself
   Reader table(tableFile.get());
   std::uint64_t signature, version, channels, height, width, depth;
@@ -109,7 +105,7 @@ bool PsdImageDataIsSound(const char* path) {
   // the rows in the same order: a second reader walks the rows.
   const long tableStart = std::ftell(tableFile.get());
   const int countBytes = version == 2 ? 4 : 2;
-  FilePtr dataFile(std::fopen(path, "rb"));
+  const FilePtr dataFile = OpenForReading(path);
   if (!dataFile || tableStart < 0) return false;
   Reader data(dataFile.get());
   if (std::fseek(dataFile.get(), tableStart, SEEK_SET) != 0 || !data.Skip(rows * countBytes)) return false;
