@@ -80,7 +80,7 @@ PhotoForView QuenlorFrame::TakeShownPhoto() {
   return shown;
 }
 
-void QuenlorFrame::ReadAndShowFileAsOpened(const wxString& path) {
+void QuenlorFrame::ShowImageFile(const wxString& path) {
   PhotoForView shown = TakeShownPhoto();
   FreeImageView();
   ShowFileAsOpened(path, ReadPhotoWithProgress(path, std::move(shown)));
@@ -141,7 +141,7 @@ void QuenlorFrame::OnImagesGridSelectCell(wxGridEvent& event) {
     const wxString path = ImagesGrid->GetCellValue(selectedRow, 1);
     if (!path.empty()) {
       wxBusyCursor busy;
-      ReadAndShowFileAsOpened(path);
+      ShowImageFile(path);
       ImagePanel->Refresh();
     }
   }
@@ -192,7 +192,7 @@ void QuenlorFrame::OnCloseFile(wxCommandEvent& /*event*/) {
     // goes there too; its selection finds the photo shown already.
     selectedRow = std::clamp(closed, 0, ImagesGrid->GetNumberRows() - 1);
     wxBusyCursor busy;
-    ReadAndShowFileAsOpened(ImagesGrid->GetCellValue(selectedRow, 1));
+    ShowImageFile(ImagesGrid->GetCellValue(selectedRow, 1));
     ImagesGrid->SetGridCursor(selectedRow, 1);
   } else {
     for (wxWindow* window : std::initializer_list<wxWindow*>{

@@ -149,15 +149,6 @@ void QuenlorFrame::ZoomDisplayedImage() {
 
 void QuenlorFrame::ZoomComparisonImage() { comparisonZoom = ZoomSlider->GetValue(); }
 
-void QuenlorFrame::ShowImageFile(const wxString& path) {
-  PhotoForView shown;
-  shown.holder = std::move(displayedImageData);
-  displayedImage = nullptr;
-  PhotoForView photo = ReadPhotoWithProgress(path, std::move(shown));
-  ShowHolder(std::move(photo.holder));
-  TellWhyUnreadable(path, photo.outcome);
-}
-
 PhotoForView QuenlorFrame::ReadPhotoWithProgress(const wxString& path, PhotoForView&& previous) {
   PhotoForView photo;
   const std::string fileName = FileSystemPath(path);

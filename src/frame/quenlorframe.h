@@ -92,9 +92,11 @@ class QuenlorFrame : public wxFrame {
   bool SaveSettings();
   bool LoadSettings(wxString* failure = nullptr);
 
-  // Loads path into the image view at the current zoom; the caller sets
-  // the comparison side, the original copy and the current path. The file
-  // is read on a worker while the window stays alive.
+  // Reads path on a worker under a progress dialog, while the window stays
+  // alive, and shows it as freshly opened at the current zoom: the
+  // comparison side, the original copy, the divider in the middle and the
+  // current path. The photo shown before goes first, so that two are never
+  // held at once.
   void ShowImageFile(const wxString& path);
   // Shows a copy of image in place of the displayed image until the next
   // zoom change or image, for the Iterative Filter's intermediate images;
@@ -556,9 +558,6 @@ class QuenlorFrame : public wxFrame {
   // Shows the photo read from path as freshly opened: the comparison side,
   // the original copy, the divider in the middle and the current path.
   void ShowFileAsOpened(const wxString& path, PhotoForView&& photo);
-  // Reads path for the view on a worker and shows it as freshly opened;
-  // the photo shown before goes first, so that two are never held at once.
-  void ReadAndShowFileAsOpened(const wxString& path);
   // Keeps, and tells the user once, why the file at path that is now shown
   // could not be read; forgets any earlier reason when it could.
   void TellWhyUnreadable(const wxString& path, const ReadOutcome& outcome);
