@@ -73,9 +73,9 @@ bool QuenlorFrame::SaveSettings() {
   }
   // Written to a temporary file that replaces "quenlor.txt" only once it is
   // complete: a full disk never leaves a truncated file behind a success.
-  // Nothing is made beside a FIFO or device of that name, nor in /dev for a
-  // link to one.
-  return SettingsFileMayBeWritten(kSettingsFileName) &&
+  // Nothing is made beside a FIFO, device or folder of that name, nor in
+  // /dev for a link to one.
+  return AtomicWriteObstacle(kSettingsFileName) == 0 &&
          WriteTextFileAtomically(kSettingsFileName, FormatSettingsFile(values));
 }
 

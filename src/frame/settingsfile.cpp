@@ -135,11 +135,3 @@ std::optional<std::string> ReadSettingsFileText(const std::string& path) {
   }
   return text;
 }
-
-bool SettingsFileMayBeWritten(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    return errno == ENOENT;
-  }
-  return IsRegularFile(info);
-}

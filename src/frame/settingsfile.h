@@ -78,8 +78,3 @@ std::optional<int> ParseFirstSettingsValue(std::string_view text);
 // that name counts as a file that cannot be read, and is never waited on.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 std::optional<std::string> ReadSettingsFileText(const std::string& path);
-
-// Whether a settings file may be written at path: nothing is there yet, or
-// a regular file (or a link to one) that the new text replaces. A FIFO, a
-// device or a folder of that name is left alone.
-bool SettingsFileMayBeWritten(const std::string& path);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/settingsfile.h"
+#include "imagefiles/safefile.h"
 #include "support/childprocess.h"
 #include "support/testsupport.h"
 
@@ -205,7 +206,7 @@ TEST(SettingsFileReading, NothingButARegularFileIsReadOrWrittenOrWaitedFor) {
     if (c.read) {
       EXPECT_STREQ(report.text, "0\n1");
     }
-    EXPECT_EQ(SettingsFileMayBeWritten(c.path), c.written);
+    EXPECT_EQ(AtomicWriteObstacle(c.path) == 0, c.written);
   }
 }
 
