@@ -48,6 +48,7 @@ std::string UnreadableLine(const std::string& path, const ReadOutcome& outcome,
       }
       break;
     case ReadFailure::EndsEarly:
+    case ReadFailure::Corrupt:
       return DescribeReadFailure(outcome, wxString::FromUTF8(path)).utf8_string();
     case ReadFailure::None:
     case ReadFailure::NotAnImage:

@@ -158,7 +158,7 @@ std::string DescribeStackFailure(const StackResult& result, const std::vector<st
     case StackOutcome::NoImages:
       return "no images to average";
     case StackOutcome::UnreadableFile:
-      if (result.read.failure == ReadFailure::EndsEarly && result.fileIndex < paths.size()) {
+      if (IsDamage(result.read.failure) && result.fileIndex < paths.size()) {
         return DescribeReadFailure(result.read, wxString::FromUTF8(paths[result.fileIndex])).utf8_string();
       }
       return "cannot read " + file + " as an image";

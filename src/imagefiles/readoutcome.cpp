@@ -32,6 +32,8 @@ wxString DescribeReadFailure(const ReadOutcome& outcome, const wxString& fileNam
                               static_cast<unsigned>(kMaxImageSide));
     case ReadFailure::EndsEarly:
       return wxString::Format(_("%s is damaged: it ends before its last row."), fileName);
+    case ReadFailure::Corrupt:
+      return wxString::Format(_("%s is damaged: some of its data is corrupt."), fileName);
     case ReadFailure::NotAnImage:
       return wxString::Format(_("%s cannot be read: it is not an image file in a format that can be read."),
                               fileName);

@@ -8,7 +8,13 @@
 #include <wx/string.h>
 
 // What reading an image file found, for the message that tells the user.
-enum class ReadFailure { None, Missing, NotAFile, NoPermission, TooLarge, EndsEarly, NotAnImage, OutOfMemory };
+// EndsEarly and Corrupt are damage: a file of a format that can be read, of
+// which rows or data were lost or made up (see IsDamage).
+enum class ReadFailure { None, Missing, NotAFile, NoPermission, TooLarge, EndsEarly, Corrupt, NotAnImage, OutOfMemory };
+
+// Whether the failure is damage to the file itself, which both programs name
+// with its cause wherever a file is refused.
+inline bool IsDamage(ReadFailure failure) { return failure == ReadFailure::EndsEarly || failure == ReadFailure::Corrupt; }
 
 struct ReadOutcome {
   ReadFailure failure = ReadFailure::None;

@@ -89,7 +89,7 @@ wxString StackFailureMessage(const StackFilterThread& worker, const wxArrayStrin
     case StackOutcome::Averaged:
       break;
     case StackOutcome::UnreadableFile:
-      if (failure.read.failure == ReadFailure::EndsEarly) return DescribeReadFailure(failure.read, file);
+      if (IsDamage(failure.read.failure)) return DescribeReadFailure(failure.read, file);
       return StackFileUnreadable(file);
     case StackOutcome::OutOfMemory:
       return wxString::Format(_("%s ran out of memory while reading %s, so the image stays as it is."), stack,
@@ -226,7 +226,7 @@ FilterAllImagesRun FilterAllImagesWithProgress(wxWindow* frame, const wxArrayStr
     // A damaged file is named, with what is wrong with it.
     for (std::size_t k = 0; k < failed && k < result.summary.failedReads.size(); ++k) {
       const ReadOutcome& read = result.summary.failedReads[k];
-      if (read.failure != ReadFailure::EndsEarly) continue;
+      if (!IsDamage(read.failure)) continue;
       message << "\n" << DescribeReadFailure(read, paths[result.summary.failed[k]]);
     }
     wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR, frame);
