@@ -47,6 +47,9 @@ find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
 find_path(OPENCL_INCLUDE_DIR CL/cl.h REQUIRED)
 
 find_package(GTest REQUIRED)
+# zlib, for tests that write deflate streams larger than they could hold in
+# memory.
+find_package(ZLIB REQUIRED)
 if(QUENLOR_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()

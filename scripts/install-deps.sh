@@ -13,7 +13,7 @@ packages=(
   libopencv-dev
   libcanberra-dev libasound2-dev sound-theme-freedesktop libfontconfig-dev
   cimg-dev
-  libfreeimage-dev libtiff-dev libjpeg62-turbo-dev
+  libfreeimage-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   libcli11-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd
   xvfb xauth

@@ -81,10 +81,8 @@ bool CheckOutput(const CliOptions& options, const ToolkitCodec* toolkit) {
   return CheckOutputCanBeWritten(options.output, toolkit);
 }
 
-// The input as a standard bitmap, or an error line and null; `size` is what
-// the file's header claims, when it could be read.
-OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSize>& size,
-                      const ToolkitCodec* toolkit) {
+// The input as a standard bitmap, or an error line and null.
+OwnedBitmap LoadInput(const std::string& path, const ToolkitCodec* toolkit) {
   ReadOutcome outcome;
   OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), toolkit, &outcome);
   if (bitmap) {
@@ -96,7 +94,7 @@ OwnedBitmap LoadInput(const std::string& path, const std::optional<ImageHeaderSi
     }
     return bitmap;
   }
-  Fail(UnreadableLine(path, outcome, size));
+  Fail(UnreadableLine(path, outcome, ReadImageHeaderSize(path.c_str())));
   return nullptr;
 }
 
@@ -143,8 +141,10 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   if (options.filter == FilterType::Stack) return RunStack(options, toolkit);
 
   const std::string& input = options.inputs.front();
-  const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(input.c_str());
-  const bool sizeKnown = size && ImageSizeIsWithinLimits(*size);
+  // Memory is set aside ahead of the decode only for a size that the file
+  // is long enough to hold: a header alone may claim any size.
+  const std::optional<ImageHeaderSize> size = ReadSizeTheFileHolds(input.c_str());
+  const bool sizeKnown = size.has_value();
   if (sizeKnown) {
     // Room on huge pages for the file's bytes, the decoded image and the
     // Standard Filter's working planes, with some to spare.
@@ -161,7 +161,7 @@ int RunDenoise(const CliOptions& options, const ToolkitCodec* toolkit) {
   if (options.filter == FilterType::Standard && sizeKnown) {
     planesInAdvance.Start(PixelCount(size->width, size->height));
   }
-  OwnedBitmap bitmap = LoadInput(input, size, toolkit);
+  OwnedBitmap bitmap = LoadInput(input, toolkit);
   if (!bitmap) return 1;
   const std::unique_ptr<PlaneSet> planes = planesInAdvance.Take();
 

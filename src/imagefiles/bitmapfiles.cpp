@@ -171,9 +171,18 @@ bool SaveStandardBitmap(FIBITMAP* bitmap, const char* path, int quality, Quality
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags) { return LoadFreeImageBitmap(path, flags, nullptr); }
 
 FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome) {
-  if (!IsRegularFile(path) || !ImageFileIsAcceptable(path)) return nullptr;
+  if (!IsRegularFile(path)) return nullptr;
+  const ReadFailure beforehand = CheckImageFileBeforeDecoding(path);
+  if (beforehand != ReadFailure::None) {
+    if (outcome != nullptr) outcome->failure = beforehand;
+    return nullptr;
+  }
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
+  // A file whose content no reader knows is read by its name's format as a
+  // last try; when that fails too, it was no image of that format, and
+  // what the reader asked for past its end says nothing of a cut.
+  const bool knownByContent = format != FIF_UNKNOWN;
+  if (!knownByContent) format = FreeImage_GetFIFFromFilename(path);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
   // An empty file holds no image; it was not cut from one.
   struct stat info;
@@ -216,10 +225,14 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   // A load without pixels reads the header alone, and says nothing of the
   // rows.
   if ((flags & FIF_LOAD_NOPIXELS) != 0) return bitmap;
-  if (EndsBeforeLastRow(format, reads, heard.messages(), bitmap != nullptr, path)) {
+  if ((knownByContent || bitmap != nullptr) &&
+      EndsBeforeLastRow(format, reads, heard.messages(), bitmap != nullptr, path)) {
     if (bitmap != nullptr) FreeImage_Unload(bitmap);
     if (outcome != nullptr) outcome->failure = ReadFailure::EndsEarly;
     return nullptr;
+  }
+  if (bitmap == nullptr && knownByContent && outcome != nullptr) {
+    outcome->failure = DamageTheReaderReported(format, heard.messages());
   }
   // libjpeg goes on after damage that costs no rows (stray bytes between
   // its markers), and tells of the first such damage.

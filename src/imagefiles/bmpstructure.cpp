@@ -1,5 +1,6 @@
 #include "imagefiles/bmpstructure.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -48,6 +49,13 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path) {
 
 namespace {
 
+constexpr std::uint32_t kBmpBitFields = 3;
+constexpr std::uint32_t kBmpAlphaBitFields = 6;
+constexpr std::uint32_t kFileHeaderBytes = 14;
+
+// How a walk of run-length codes ended.
+enum class RunLengths { Sound, EndEarly, WriteOutside };
+
 // Follows the run-length codes from where the pixel data starts, as a
 // decoder would place them, without decoding a pixel.
 class RunLengthWalk {
@@ -56,37 +64,38 @@ class RunLengthWalk {
       : file_(file), width_(header.width), height_(header.height),
         fourBits_(header.compression == kBmpRle4) {}
 
-  bool IsSound() {
+  RunLengths Walk() {
     for (;;) {
       const int count = std::getc(file_);
       const int value = std::getc(file_);
-      if (count == EOF || value == EOF) return true;  // cut short: the rest stays empty
+      if (count == EOF || value == EOF) return Ended();
       if (count > 0) {
-        if (!Write(static_cast<std::uint32_t>(count))) return false;
+        if (!Write(static_cast<std::uint32_t>(count))) return RunLengths::WriteOutside;
         continue;
       }
       switch (value) {
         case 0:  // end of line
           x_ = 0;
           ++row_;
-          if (row_ > height_) return false;
+          if (row_ > height_) return RunLengths::WriteOutside;
           break;
-        case 1:  // end of bitmap
-          return true;
+        case 1:  // end of bitmap: the rest is left empty on purpose
+          return RunLengths::Sound;
         case 2: {  // delta: right and up by the next two bytes
           const int right = std::getc(file_);
           const int up = std::getc(file_);
-          if (right == EOF || up == EOF) return true;
+          if (right == EOF || up == EOF) return Ended();
           x_ += static_cast<std::uint32_t>(right);
           row_ += static_cast<std::uint32_t>(up);
-          if (x_ > width_ || row_ > height_ || (row_ == height_ && x_ > 0)) return false;
+          if (x_ > width_ || row_ > height_ || (row_ == height_ && x_ > 0)) return RunLengths::WriteOutside;
           break;
         }
         default: {  // a literal stretch of value pixels, padded to 16 bits
           const std::uint32_t pixels = static_cast<std::uint32_t>(value);
-          if (!Write(pixels)) return false;
+          if (!Write(pixels)) return RunLengths::WriteOutside;
           const long bytes = fourBits_ ? (pixels + 1) / 2 : pixels;
-          if (std::fseek(file_, bytes + bytes % 2, SEEK_CUR) != 0) return true;
+          // Seeking past the end succeeds; the next read tells.
+          if (std::fseek(file_, bytes + bytes % 2, SEEK_CUR) != 0) return Ended();
           break;
         }
       }
@@ -94,6 +103,10 @@ class RunLengthWalk {
   }
 
  private:
+  // The codes ran out without an end of bitmap: the file was cut unless
+  // every row was reached.
+  RunLengths Ended() const { return row_ >= height_ ? RunLengths::Sound : RunLengths::EndEarly; }
+
   // Whether count pixels from the current position stay within its row.
   bool Write(std::uint32_t count) {
     if (row_ >= height_ || count > width_ - x_) return false;
@@ -125,7 +138,52 @@ bool BmpStructureIsSound(const char* path) {
       std::fseek(file.get(), static_cast<long>(header->dataOffset), SEEK_SET) != 0) {
     return false;
   }
-  return RunLengthWalk(file.get(), *header).IsSound();
+  // Data that ends early writes nothing outside the image: the rows not
+  // reached stay empty (the cut is told after the read).
+  return RunLengthWalk(file.get(), *header).Walk() != RunLengths::WriteOutside;
+}
+
+namespace {
+
+// The bytes from the start of the file to the end of the header and, for
+// bit fields, the masks that follow it: no pixel can start before that.
+std::uint64_t HeaderEnd(const BmpHeader& header) {
+  std::uint64_t end = kFileHeaderBytes + std::uint64_t{header.headerSize};
+  if (header.headerSize == 40 && header.compression == kBmpBitFields) end += 12;
+  if (header.headerSize == 40 && header.compression == kBmpAlphaBitFields) end += 16;
+  return end;
+}
+
+}  // namespace
+
+ReadFailure CheckBmpLayout(const char* path) {
+  const std::optional<BmpHeader> header = ReadBmpHeader(path);
+  if (!header || header->width == 0 || header->height == 0) return ReadFailure::None;
+  if (header->dataOffset < HeaderEnd(*header)) return ReadFailure::Corrupt;
+  const FilePtr file = OpenForReading(path);
+  if (!file) return ReadFailure::None;  // nothing to judge: the reader fails by itself
+  const long length = FileLength(file.get());
+  if (length < 0) return ReadFailure::None;
+  const std::uint64_t size = static_cast<std::uint64_t>(length);
+  const std::uint32_t compression = header->compression;
+  if (compression == kBmpRle8 || compression == kBmpRle4) {
+    if (header->dataOffset >= size) return ReadFailure::EndsEarly;
+    if (std::fseek(file.get(), static_cast<long>(header->dataOffset), SEEK_SET) != 0) return ReadFailure::None;
+    switch (RunLengthWalk(file.get(), *header).Walk()) {
+      case RunLengths::Sound: return ReadFailure::None;
+      case RunLengths::EndEarly: return ReadFailure::EndsEarly;
+      case RunLengths::WriteOutside: return ReadFailure::Corrupt;
+    }
+  }
+  if (compression != 0 && compression != kBmpBitFields && compression != kBmpAlphaBitFields) {
+    return ReadFailure::None;  // embedded JPEG or PNG data, or unknown: its reader judges
+  }
+  if (header->bitsPerPixel == 0) return ReadFailure::None;
+  const std::uint64_t rowBits = std::uint64_t{header->width} * header->bitsPerPixel;
+  const std::uint64_t paddedRow = (rowBits + 31) / 32 * 4;
+  const std::uint64_t pixelBytes = paddedRow * (header->height - 1) + (rowBits + 7) / 8;
+  return size - std::min<std::uint64_t>(size, header->dataOffset) < pixelBytes ? ReadFailure::EndsEarly
+                                                                              : ReadFailure::None;
 }
 
 namespace {

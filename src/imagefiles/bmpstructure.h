@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "imagefiles/readoutcome.h"
+
 struct BmpHeader {
   std::uint32_t headerSize = 0;  // 12 (OS/2 1.x), 16..64 (OS/2 2.x), 40, 52, 56, 108 (V4), 124 (V5)
   std::uint32_t width = 0;       // magnitude of the signed value
@@ -35,6 +37,16 @@ constexpr std::uint32_t kBmpRle4 = 2;
 // The header of the file at path when it starts with "BM" and a complete
 // info header of a known size; nothing otherwise.
 std::optional<BmpHeader> ReadBmpHeader(const char* path);
+
+// What the layout of the BMP file at path says before any reader meets it:
+// Corrupt when its pixels are said to start inside its own header (a
+// reader would take header bytes for pixels: a shifted picture, colours
+// rotated), or its run-length codes write outside the image; EndsEarly when
+// the file is too short for the rows its header claims (the padding of the
+// last row may be missing: no pixel is lost) or its run-length codes end
+// before the last row. None for sound files, for compressions whose length
+// cannot be told from the header, and for files that are no BMP.
+ReadFailure CheckBmpLayout(const char* path);
 
 // False when the BMP file at path claims no columns, no rows or a negative
 // width, or has run-length data (RLE8 or RLE4) that would write outside the

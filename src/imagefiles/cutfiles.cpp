@@ -5,8 +5,6 @@
 #include <optional>
 
 #include "imagefiles/bmpstructure.h"
-#include "imagefiles/pcxstructure.h"
-#include "imagefiles/targastructure.h"
 
 namespace {
 
@@ -74,16 +72,18 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
       // its end; there it says that the data is corrupted and keeps the
       // rows it has not filled. Uncompressed files are read a row at a
       // time, and a last row that is short is kept as it is; a whole file's
-      // optional footer follows its pixels, so the reads alone cannot tell.
+      // optional footer follows its pixels, so the reads alone cannot tell:
+      // the pixels' length was checked before the read (claimedpixels.h).
       if (decoded && Said(messages, "Image data corrupted")) return true;
-      return decoded ? ReadAheadRanOut(reads) || TargaPixelsEndEarly(path) : reads.shortReads > 0;
+      return decoded ? ReadAheadRanOut(reads) : reads.shortReads > 0;
     case FIF_PCX:
       // It fills a buffer 2 KB at a time and decodes on from what the
       // buffer last held, also when the file ends inside the last block,
       // where its reads look as they do at the end of a whole file; a
       // 256-colour palette it reads from the end of the file, wherever
-      // that now is.
-      if (decoded) return ReadAheadRanOut(reads) || PcxPixelsEndEarly(path);
+      // that now is: the pixels' length was checked before the read
+      // (claimedpixels.h).
+      if (decoded) return ReadAheadRanOut(reads);
       return reads.shortReads > 0;
     default:
       break;
@@ -104,6 +104,17 @@ bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
       // The other readers ask for exactly what they need.
       return true;
   }
+}
+
+// libpng's errors in its data: a chunk whose checksum fails, a deflate
+// stream that does not decode ("invalid code lengths set", "incorrect data
+// check"), rows missing at the end of the image data ("Not enough image
+// data"). A PNG file is told by its signature, and libpng reads every
+// variant of the format: whatever else it refuses is damage too.
+ReadFailure DamageTheReaderReported(FREE_IMAGE_FORMAT format, const std::vector<std::string>& messages) {
+  if (format != FIF_PNG || messages.empty()) return ReadFailure::None;
+  if (Said(messages, "Not enough image data") || Said(messages, "Read Error")) return ReadFailure::EndsEarly;
+  return ReadFailure::Corrupt;
 }
 
 bool ToolkitReadEndsBeforeLastRow(const ReadsPastEnd& reads, bool decoded, const char* path) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "imagefiles/freeimage.h"
+#include "imagefiles/readoutcome.h"
 
 // What a reader asked for beyond the end of a file, noted by the stream it
 // reads through; the read itself behaves as fread does.
@@ -43,6 +44,12 @@ struct ReadsPastEnd {
 // asked for bytes past its end refused it for its end.
 bool EndsBeforeLastRow(FREE_IMAGE_FORMAT format, const ReadsPastEnd& reads,
                        const std::vector<std::string>& messages, bool decoded, const char* path);
+
+// Why the reader of format refused a file it knew by its content, where its
+// messages tell of damage: EndsEarly when its data ran out, Corrupt when
+// its data did not decode. None when they tell nothing of the kind (a
+// variant the reader does not take, say): the caller words that.
+ReadFailure DamageTheReaderReported(FREE_IMAGE_FORMAT format, const std::vector<std::string>& messages);
 
 // The same for the toolkit's readers, which read through a stream of the
 // toolkit's own (see LoadWithToolkit).

@@ -8,7 +8,9 @@
 
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/bmpstructure.h"
+#include "imagefiles/claimedpixels.h"
 #include "imagefiles/filebytes.h"
+#include "imagefiles/gifstructure.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -16,32 +18,12 @@ namespace {
 
 // FreeImage decodes a GIF's first frame at the size of its image
 // descriptor, which may be larger than the logical screen: the larger of
-// both counts. The blocks before the descriptor are skipped by their sizes.
+// both counts; the logical screen stands where no descriptor is found.
 std::optional<ImageHeaderSize> GifHeaderSize(std::FILE* file) {
-  unsigned char screen[13];
-  if (!ReadAt(file, 0, screen, sizeof screen)) return std::nullopt;
-  ImageHeaderSize size{Little16(screen + 6), Little16(screen + 8)};
-  long at = sizeof screen;
-  if (screen[10] & 0x80) at += 3L << ((screen[10] & 7) + 1);  // global colour table
-  // A file can hold any number of extension blocks; a few hundred suffice
-  // for any real one, and the logical screen stands when the walk gives up.
-  for (int block = 0; block < 256; ++block) {
-    unsigned char introducer[2];
-    if (!ReadAt(file, at, introducer, 2)) break;
-    if (introducer[0] == 0x2C) {
-      unsigned char descriptor[9];
-      if (!ReadAt(file, at + 1, descriptor, sizeof descriptor)) break;
-      size.width = std::max(size.width, Little16(descriptor + 4));
-      size.height = std::max(size.height, Little16(descriptor + 6));
-      break;
-    }
-    if (introducer[0] != 0x21) break;
-    at += 2;  // introducer and label, then sub-blocks up to an empty one
-    unsigned char length = 0;
-    while (ReadAt(file, at, &length, 1) && length != 0) at += 1 + length;
-    at += 1;
-  }
-  return size;
+  const std::optional<GifFirstFrame> frame = ReadGifFirstFrame(file);
+  if (!frame) return std::nullopt;
+  return ImageHeaderSize{std::max(frame->screenWidth, frame->frameWidth),
+                         std::max(frame->screenHeight, frame->frameHeight)};
 }
 
 // DirectDraw surfaces: "DDS " and a header with height, then width.
@@ -109,14 +91,43 @@ bool ImageSizeIsWithinLimits(const ImageHeaderSize& size) {
          static_cast<std::uint64_t>(size.width) * size.height <= kMaxImagePixels;
 }
 
-bool ImageFileIsAcceptable(const char* path) {
-  if (path == nullptr) return true;
+namespace {
+
+struct Examination {
+  ReadFailure failure = ReadFailure::None;
+  std::optional<ImageHeaderSize> size;  // the header's claim, when it could be read
+  bool bounded = false;                 // the file holds that claim by its format's bound
+};
+
+Examination Examine(const char* path) {
+  Examination found;
+  if (path == nullptr) return found;
   const FREE_IMAGE_FORMAT format = FormatOf(path);
   // Structure first: even the header-only load may read further.
-  if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
-  if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return false;
-  const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
-  return !size || ImageSizeIsWithinLimits(*size);
+  if (format == FIF_PSD) found.failure = CheckPsdImageData(path);
+  if (format == FIF_TARGA && !TargaHeaderIsSound(path)) found.failure = ReadFailure::EndsEarly;
+  if (found.failure != ReadFailure::None) return found;
+  found.size = HeaderSize(path, format);
+  if (found.size && !ImageSizeIsWithinLimits(*found.size)) {
+    found.failure = ReadFailure::TooLarge;
+    return found;
+  }
+  const ClaimCheck held = CheckClaimedPixels(path, format);
+  found.failure = held.failure;
+  found.bounded = held.bounded;
+  return found;
+}
+
+}  // namespace
+
+ReadFailure CheckImageFileBeforeDecoding(const char* path) { return Examine(path).failure; }
+
+bool ImageFileIsAcceptable(const char* path) { return CheckImageFileBeforeDecoding(path) == ReadFailure::None; }
+
+std::optional<ImageHeaderSize> ReadSizeTheFileHolds(const char* path) {
+  const Examination found = Examine(path);
+  if (found.failure != ReadFailure::None || !found.bounded) return std::nullopt;
+  return found.size;
 }
 
 wxBitmapType ToolkitReaderFor(const char* path) {

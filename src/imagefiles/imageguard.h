@@ -16,6 +16,7 @@
 #include <wx/gdicmn.h>
 
 #include "imagefiles/freeimage.h"
+#include "imagefiles/readoutcome.h"
 
 // Far beyond any camera or stitched panorama, and small enough that the
 // toolkit's 3 bytes per pixel, which it counts in int, stay below 2^31.
@@ -36,11 +37,24 @@ std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 // Whether a claimed size stays within kMaxImagePixels and kMaxImageSide.
 bool ImageSizeIsWithinLimits(const ImageHeaderSize& size);
 
-// False when the file's header claims more than kMaxImagePixels pixels or a
-// side longer than kMaxImageSide, or when its structure fails a check of its
-// format. True otherwise, including when the header cannot be read: the
-// decoders then give their own verdict.
+// What the checks made before any decoder meets the file at path found:
+// TooLarge when its header claims more than kMaxImagePixels pixels or a
+// side longer than kMaxImageSide; EndsEarly when the file is too short for
+// the pixels its header claims (claimedpixels.h) or its structure ends
+// before its pixel data does; Corrupt when its structure is known to lead a
+// reader outside its buffers or to a wrong picture. None otherwise,
+// including when the header cannot be read: the decoders then give their
+// own verdict.
+ReadFailure CheckImageFileBeforeDecoding(const char* path);
+
+// Whether CheckImageFileBeforeDecoding found nothing.
 bool ImageFileIsAcceptable(const char* path);
+
+// The size the header of the file at path claims, when it is within the
+// limits and the file is long enough to hold it at its format's best
+// compression: what decoding the file will cost, known before decoding.
+// Nothing where the format has no such bound, or the file fails it.
+std::optional<ImageHeaderSize> ReadSizeTheFileHolds(const char* path);
 
 // The toolkit's reader that a file FreeImage could not read may go to, and
 // is read with (never another, as the toolkit's own choice would try every

@@ -9,6 +9,14 @@
 // stdio's buffer and no allocation that depends on the file.
 #pragma once
 
+#include "imagefiles/readoutcome.h"
+
+// What the check found: EndsEarly when the file ends before the end of its
+// merged image data (raw or run-length), Corrupt when a value lies outside
+// the format's limits or a run-length row does not fit, None otherwise
+// (see PsdImageDataIsSound).
+ReadFailure CheckPsdImageData(const char* path);
+
 // False when the PSD or PSB file at path has a size, channel count or depth
 // outside the format's limits, is cut short before the end of its merged
 // image data (raw or run-length), or has a run-length row whose runs do not

@@ -200,8 +200,8 @@ struct StructureCase {
   const char* name;
   std::function<Bytes()> build;
   bool sound;
-  // Sound, and let through to the toolkit's reader, but refused all the
-  // same: its rows end before the last one.
+  // Refused before any reader meets it, as damaged: its rows end before
+  // the last one.
   bool endsEarly = false;
 };
 
@@ -245,7 +245,7 @@ const StructureCase kStructures[] = {
        Bytes bmp = Encoded({InfoHeader::V5, Encoding::Rle8});
        return WithField(bmp, 10, bmp.size() + 1, 4);
      },
-     false},
+     false, true},
     {"RleStoredTopDown",
      [] { return WithField(Encoded({InfoHeader::V5, Encoding::Rle8}), 22, std::uint32_t(-int(kHeight)), 4); },
      false},
@@ -267,7 +267,7 @@ TEST_P(BmpStructureTest, OnlySoundFilesReachTheToolkitsReader) {
   const std::string path = dir.File("structure.bmp");
   ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
   EXPECT_EQ(BmpStructureIsSound(path.c_str()), GetParam().sound);
-  EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().sound && !GetParam().endsEarly);
   const AssertionsFail assertionsFail;
   ReadOutcome outcome;
   std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &outcome);

@@ -428,8 +428,8 @@ TEST_F(CliTest, BadCallsGiveOneClearLineAndWriteNothing) {
 // ---- Outputs that cannot be written: refused before the work -------------
 
 // An input whose header is sound and whose pixels are cut short: the tool
-// finds that only when it decodes the file, so an output refused with the
-// output's message was refused before any decoding.
+// finds that only when it reads the file, so an output refused with the
+// output's message was refused before the input was read.
 class UnwritableOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -446,10 +446,10 @@ class UnwritableOutputTest : public ::testing::Test {
   const std::string input_ = dir_.File("cut-short.png");
 };
 
-TEST_F(UnwritableOutputTest, TheInputFailsOnlyWhenDecoded) {
+TEST_F(UnwritableOutputTest, TheInputFailsOnlyWhenRead) {
   const auto run = RunCli({"--quiet", input_, dir_.File("out.png")});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output.rfind("quenlor-cli: cannot read " + input_, 0), 0u) << run.output;
+  EXPECT_EQ(run.output, "quenlor-cli: " + input_ + " is damaged: it ends before its last row.\n");
   EXPECT_EQ(testsupport::FolderEntries(dir_.path()), std::vector<std::string>{"cut-short.png"});
 }
 

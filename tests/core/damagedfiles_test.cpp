@@ -1,9 +1,12 @@
 // Cut and damaged image files never become pictures in silence: the
 // library, the command-line tool, the Stack Filter and "Filter all images"
-// refuse a file that ends before its last row, with one sentence that names
-// it, and read a file whose damage cost no rows; whole files of every
+// refuse a file that ends before its last row, or whose data is corrupt,
+// with one sentence that names it and the cause, and read a file whose
+// damage cost no rows; whole files of every
 // format, also those with bytes after their end or without the last row's
 // padding, keep their pixels.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -30,6 +33,7 @@
 #include "imagefiles/thumbnail.h"
 #include "imagefiles/toolkitfiles.h"
 #include "support/bmpwriter.h"
+#include "support/childprocess.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
 
@@ -147,12 +151,69 @@ constexpr std::size_t kTargaFooter = 26;
 
 std::string Damaged(const std::string& path) { return path + " is damaged: it ends before its last row."; }
 
+std::string Garbled(const std::string& path) { return path + " is damaged: some of its data is corrupt."; }
+
+std::string Sentence(const std::string& path, ReadFailure failure) {
+  return failure == ReadFailure::Corrupt ? Garbled(path) : Damaged(path);
+}
+
+// The offset of the first chunk of type in a PNG file, or 0.
+std::size_t PngChunk(const Bytes& png, const char* type) {
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::size_t length = std::size_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
+    at += 12 + length;
+  }
+  return 0;
+}
+
+// The flower's PNG with its image data cut short inside the deflate stream,
+// and the chunk's length and checksum made to match: every chunk is sound,
+// the rows at the end are missing.
+Bytes PngShortOfItsLastRows() {
+  const Bytes png = Small(FIF_PNG);
+  const std::size_t idat = PngChunk(png, "IDAT");
+  const std::size_t length = std::size_t{png[idat]} << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
+  Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(idat));
+  craftedfiles::AppendPngChunk(cut, "IDAT", Bytes(png.begin() + static_cast<std::ptrdiff_t>(idat + 8),
+                                                  png.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length / 2)));
+  craftedfiles::AppendPngChunk(cut, "IEND", {});
+  return cut;
+}
+
+// A byte of the flower's image data changed: the chunk's checksum no longer
+// matches.
+Bytes PngWithABadChecksum() {
+  Bytes png = Small(FIF_PNG);
+  png.at(PngChunk(png, "IDAT") + 8 + 200) ^= 0x5A;
+  return png;
+}
+
+// A BMP whose pixels are said to start at `offset`, inside its own header.
+Bytes BmpPixelsStartingAt(std::uint32_t offset) {
+  Bytes bmp = Small(FIF_BMP);
+  craftedfiles::PutLittleEndian(bmp, 10, offset, 4);
+  return bmp;
+}
+
+// 154 bytes that claim a 240-megapixel BMP.
+Bytes BmpClaiming240Megapixels() {
+  Bytes bmp = Head(Encoded(Flower(4, 4).get(), FIF_BMP), 154);
+  craftedfiles::PutLittleEndian(bmp, 18, 16000, 4);
+  craftedfiles::PutLittleEndian(bmp, 22, 15000, 4);
+  return bmp;
+}
+
+// A PNG header for 240 megapixels and a few kilobytes of rows.
+Bytes PngClaiming240Megapixels() { return craftedfiles::PngClaiming(16000, 15000, 1); }
+
 // ---- Files that end before their last row ------------------------------------
 
 struct CutFile {
   const char* name;
   const char* fileName;
   std::function<Bytes()> make;
+  ReadFailure failure = ReadFailure::EndsEarly;
 };
 
 std::ostream& operator<<(std::ostream& out, const CutFile& file) { return out << file.name; }
@@ -182,6 +243,15 @@ const CutFile kCutFiles[] = {
     // Read by the toolkit's reader, which FreeImage leaves it to.
     {"BmpV5CutByOneByte", "editor.bmp", [] { const Bytes bmp = V5Bmp(400, 300); return Head(bmp, bmp.size() - 1); }},
     {"SmallFileClaimingAHugeSize", "huge.bmp", BmpClaimingAHugeSize},
+    {"BmpClaiming240Megapixels", "claim.bmp", BmpClaiming240Megapixels},
+    {"PngClaiming240Megapixels", "claim.png", PngClaiming240Megapixels},
+    {"PsdCut", "cut.psd", [] { const Bytes psd = Small(FIF_PSD); return Head(psd, psd.size() / 2); }},
+    {"PngShortOfItsLastRows", "short.png", PngShortOfItsLastRows},
+    {"PngWithABadChecksum", "checksum.png", PngWithABadChecksum, ReadFailure::Corrupt},
+    // A reader would take header bytes for pixels: colours rotated, or the
+    // picture shifted.
+    {"BmpPixelsStartInsideItsHeader", "offset.bmp", [] { return BmpPixelsStartingAt(20); }, ReadFailure::Corrupt},
+    {"BmpPixelsStartAtZero", "zero.bmp", [] { return BmpPixelsStartingAt(0); }, ReadFailure::Corrupt},
 };
 
 class CutFileTest : public ::testing::TestWithParam<CutFile> {
@@ -202,12 +272,12 @@ TEST_P(CutFileTest, TheLibraryRefusesItAsDamaged) {
   const std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str(), &holderRead);
   ASSERT_TRUE(holder);
   EXPECT_FALSE(holder->GetImage()->IsOk());
-  EXPECT_EQ(holderRead.failure, ReadFailure::EndsEarly);
+  EXPECT_EQ(holderRead.failure, GetParam().failure);
 
   ReadOutcome bitmapRead;
   EXPECT_FALSE(LoadStandardBitmap(path_.c_str(), &InProcessToolkitCodec(), &bitmapRead));
-  EXPECT_EQ(bitmapRead.failure, ReadFailure::EndsEarly);
-  EXPECT_EQ(DescribeReadFailure(bitmapRead, GetParam().fileName), Damaged(GetParam().fileName));
+  EXPECT_EQ(bitmapRead.failure, GetParam().failure);
+  EXPECT_EQ(DescribeReadFailure(bitmapRead, GetParam().fileName), Sentence(GetParam().fileName, GetParam().failure));
 
   // Its row in the list of open images shows the placeholder, not made-up rows.
   const OwnedBitmap thumbnail(LoadFreeImageThumbnail(path_.c_str()));
@@ -218,9 +288,47 @@ TEST_P(CutFileTest, TheCommandLineToolSaysSoAndWritesNothing) {
   const std::string output = dir_.File("out.png");
   const testsupport::ProcessResult run = RunCli({"--quiet", path_, output});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(path_) + "\n");
+  EXPECT_EQ(run.output, "quenlor-cli: " + Sentence(path_, GetParam().failure) + "\n");
   EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{GetParam().fileName});
 }
+
+// ---- Headers that claim what the file cannot hold ----------------------------
+
+// A file of a few hundred bytes that claims 240 megapixels is found out
+// before anything of that size is set aside: by the tool, and by the
+// window's reads (in a process of their own, whose peak is measured).
+class LyingHeaderTest : public ::testing::TestWithParam<CutFile> {};
+
+TEST_P(LyingHeaderTest, IsRefusedWithoutTakingTheMemoryItClaims) {
+  TempDir dir;
+  const std::string path = dir.File(GetParam().fileName);
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().make()));
+  const testsupport::ProcessResult run = RunCli({"--quiet", path, dir.File("out.png")});
+  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(path) + "\n");
+  EXPECT_LT(run.peakResidentKb, 500 * 1024) << "the tool took " << run.peakResidentKb / 1024 << " MB";
+
+  const testsupport::ChildReport report = testsupport::RunInChild([&path](testsupport::ChildReport& out) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    ReadOutcome read;
+    const std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &read);
+    const OwnedBitmap thumbnail(LoadFreeImageThumbnail(path.c_str()));
+    getrusage(RUSAGE_SELF, &usage);
+    out.peakGrowthKb = usage.ru_maxrss - before;
+    out.status = holder && !holder->GetImage()->IsOk() && read.failure == ReadFailure::EndsEarly && !thumbnail;
+  });
+  EXPECT_EQ(report.status, 1) << report.text;
+  EXPECT_LT(report.peakGrowthKb, 64 * 1024) << "the reads took " << report.peakGrowthKb / 1024 << " MB";
+}
+
+const CutFile kLyingHeaders[] = {
+    {"Bmp", "claim.bmp", BmpClaiming240Megapixels},
+    {"Png", "claim.png", PngClaiming240Megapixels},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LyingHeaderTest, ::testing::ValuesIn(kLyingHeaders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Files, CutFileTest, ::testing::ValuesIn(kCutFiles),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -290,6 +398,8 @@ const WholeFile kWholeFiles[] = {
     {"BmpV5WithoutTheLastRowsPadding", "editorshort.bmp", [] { const Bytes bmp = V5Bmp(kWidth, kHeight); return Head(bmp, bmp.size() - 1); }, true},
     {"Png", "whole.png", [] { return Small(FIF_PNG); }, true},
     {"PngWithTrailingBytes", "trailing.png", [] { return WithTrailingBytes(Small(FIF_PNG)); }, true},
+    {"PngInterlaced", "interlaced.png", [] { return Small(FIF_PNG, PNG_INTERLACED); }, true},
+    {"Psd", "whole.psd", [] { return Small(FIF_PSD); }, true},
     {"Tiff", "whole.tif", [] { return Small(FIF_TIFF); }, true},
     {"TiffUncompressed", "raw.tif", [] { return Small(FIF_TIFF, TIFF_NONE); }, true},
     {"PpmBinary", "whole.ppm", [] { return Small(FIF_PPM, PNM_SAVE_RAW); }, true},
@@ -431,6 +541,7 @@ TEST(ReadOutcome, EachReasonIsOneSentenceThatNamesTheFile) {
       {ReadFailure::TooLarge, 0,
        "łąka.jpg cannot be read: the image is larger than 250 megapixels or 1048576 pixels a side."},
       {ReadFailure::EndsEarly, 0, "łąka.jpg is damaged: it ends before its last row."},
+      {ReadFailure::Corrupt, 0, "łąka.jpg is damaged: some of its data is corrupt."},
       {ReadFailure::NotAnImage, 0,
        "łąka.jpg cannot be read: it is not an image file in a format that can be read."},
       {ReadFailure::OutOfMemory, 0, "łąka.jpg cannot be read: there is not enough memory for it."},
@@ -449,6 +560,10 @@ TEST(ReadOutcome, TheLoadsSayWhatTheyFound) {
   ASSERT_TRUE(craftedfiles::WriteFile(dir.File("notes.CR2"), Bytes{'n', 'o', 't', 'e', 's', '\n'}));
   ASSERT_TRUE(craftedfiles::WriteFile(dir.File("large.png"), craftedfiles::PngClaiming(20000, 20000)));
   ASSERT_TRUE(craftedfiles::WriteFile(dir.File("photo.png"), Small(FIF_PNG)));
+  // An error page saved under a photo's name: no image, whatever the name.
+  const std::string page = "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
+                           "<body><h1>Not Found</h1></body></html>\n";
+  ASSERT_TRUE(craftedfiles::WriteFile(dir.File("page.jpg"), Bytes(page.begin(), page.end())));
   const struct {
     std::string path;
     ReadFailure failure;
@@ -456,6 +571,7 @@ TEST(ReadOutcome, TheLoadsSayWhatTheyFound) {
       {dir.File("none.jpg"), ReadFailure::Missing},
       {dir.path(), ReadFailure::NotAFile},
       {dir.File("notes.CR2"), ReadFailure::NotAnImage},
+      {dir.File("page.jpg"), ReadFailure::NotAnImage},
       {dir.File("large.png"), ReadFailure::TooLarge},
       {dir.File("photo.png"), ReadFailure::None},
   };

@@ -2,6 +2,7 @@
 // decoding, absurd claims refused, Photoshop run-length data walked, and the
 // files that never go to the toolkit's readers.
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -37,8 +38,9 @@ struct MemoryCloser {
 };
 
 // A small grey bitmap as FreeImage writes it in format.
-Bytes Encoded(FREE_IMAGE_FORMAT format, int flags = 0) {
-  std::unique_ptr<FIBITMAP, Unloader> bitmap(FreeImage_Allocate(16, 16, 24));
+Bytes Encoded(FREE_IMAGE_FORMAT format, int flags = 0, std::uint32_t width = 16, std::uint32_t height = 16) {
+  std::unique_ptr<FIBITMAP, Unloader> bitmap(
+      FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24));
   std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
   BYTE* data = nullptr;
   DWORD size = 0;
@@ -57,8 +59,21 @@ void PutBigEndian16(Bytes& bytes, std::size_t at, std::uint32_t value) {
 
 // ---- Each format's header, claiming any size -------------------------------
 
+// Whether a file of that size is written whole, as a sound file of the
+// format holds its pixels; larger claims are patched into a small file's
+// header and stand for what the file cannot hold.
+bool WrittenWhole(std::uint32_t width, std::uint32_t height) {
+  return std::uint64_t{width} * height <= 1'100'000;
+}
+
+// A file of format that holds the claimed size's pixels where they are
+// few, with the claim patched into its header otherwise.
+Bytes EncodedForClaim(FREE_IMAGE_FORMAT format, std::uint32_t width, std::uint32_t height) {
+  return WrittenWhole(width, height) ? Encoded(format, 0, width, height) : Encoded(format);
+}
+
 Bytes Bmp(std::uint32_t width, std::uint32_t height) {
-  Bytes bmp = Encoded(FIF_BMP);
+  Bytes bmp = EncodedForClaim(FIF_BMP, width, height);
   PutLittleEndian(bmp, 18, width, 4);
   PutLittleEndian(bmp, 22, height, 4);
   return bmp;
@@ -67,7 +82,11 @@ Bytes Bmp(std::uint32_t width, std::uint32_t height) {
 // The V5 header, which FreeImage does not read: its size is read by the
 // checks themselves.
 Bytes BmpV5(std::uint32_t width, std::uint32_t height) {
-  const bmpwriter::Picture picture{2, 2, Bytes(2 * 2 * 3, 0x60)};
+  const bool whole = WrittenWhole(width, height);
+  const unsigned pictureWidth = whole ? width : 2;
+  const unsigned pictureHeight = whole ? height : 2;
+  const bmpwriter::Picture picture{pictureWidth, pictureHeight,
+                                   Bytes(std::size_t{pictureWidth} * pictureHeight * 3, 0x60)};
   Bytes bmp = bmpwriter::Write(picture, {bmpwriter::InfoHeader::V5, bmpwriter::Encoding::Rgb24}).value();
   PutLittleEndian(bmp, 18, width, 4);
   PutLittleEndian(bmp, 22, height, 4);
@@ -109,7 +128,7 @@ Bytes Tiff(std::uint32_t width, std::uint32_t height) {
 }
 
 Bytes Targa(std::uint32_t width, std::uint32_t height) {
-  Bytes tga = Encoded(FIF_TARGA);
+  Bytes tga = EncodedForClaim(FIF_TARGA, width, height);
   PutLittleEndian(tga, 12, width, 2);
   PutLittleEndian(tga, 14, height, 2);
   return tga;
@@ -118,7 +137,8 @@ Bytes Targa(std::uint32_t width, std::uint32_t height) {
 Bytes Pnm(std::uint32_t width, std::uint32_t height) {
   const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   Bytes pnm(header.begin(), header.end());
-  pnm.resize(pnm.size() + 64, 0x80);
+  const std::uint64_t pixels = WrittenWhole(width, height) ? std::uint64_t{width} * height : 21;
+  pnm.resize(pnm.size() + 3 * pixels + 1, 0x80);
   return pnm;
 }
 
@@ -265,6 +285,95 @@ TEST(HeaderClaim, UnknownContentIsLeftToTheDecoders) {
   EXPECT_FALSE(ReadImageHeaderSize(path.c_str()));
   EXPECT_TRUE(ImageFileIsAcceptable(path.c_str()));
 }
+
+// ---- What a file can hold ---------------------------------------------------
+
+// A black PNG of width x height, compressed as tightly as deflate goes, a
+// row at a time: the file holds every one of its pixels.
+Bytes BlackPng(std::uint32_t width, std::uint32_t height) {
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  AppendBigEndian(header, width, 4);
+  AppendBigEndian(header, height, 4);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  craftedfiles::AppendPngChunk(png, "IHDR", header);
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) return {};
+  std::vector<Bytef> row(1 + std::size_t{width} * 3, 0);
+  Bytes compressed;
+  Bytef out[1 << 16];
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    stream.next_in = row.data();
+    stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      stream.next_out = out;
+      stream.avail_out = sizeof out;
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      compressed.insert(compressed.end(), out, out + (sizeof out - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  craftedfiles::AppendPngChunk(png, "IDAT", compressed);
+  craftedfiles::AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
+Bytes Anymap(const std::string& header, std::size_t dataBytes) {
+  Bytes anymap(header.begin(), header.end());
+  anymap.resize(anymap.size() + dataBytes, '1');
+  return anymap;
+}
+
+struct HoldCase {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> build;
+  ReadFailure found;
+  // The size known ahead of decoding: 0 x 0 for none.
+  std::uint32_t heldWidth;
+  std::uint32_t heldHeight;
+};
+
+std::ostream& operator<<(std::ostream& out, const HoldCase& c) { return out << c.name; }
+
+const HoldCase kHoldCases[] = {
+    // 240 megapixels of one colour in about 2 MB: a real file, within the
+    // limits, that holds every pixel it claims.
+    {"OneColourPngOf240Megapixels", "black.png", [] { return BlackPng(16000, 15000); }, ReadFailure::None, 16000, 15000},
+    {"PngOneRowOfMany", "rows.png", [] { return craftedfiles::PngClaiming(16000, 15000, 1); }, ReadFailure::EndsEarly, 0, 0},
+    {"BinaryAnymapWhole", "whole.ppm", [] { return Anymap("P6\n# made here\n8 4\n255\n", 8 * 4 * 3); },
+     ReadFailure::None, 8, 4},
+    {"BinaryAnymapAByteShort", "short.ppm", [] { return Anymap("P6\n8 4\n255\n", 8 * 4 * 3 - 1); },
+     ReadFailure::EndsEarly, 0, 0},
+    {"SixteenBitAnymapNeedsTwoBytesASample", "deep.pgm", [] { return Anymap("P5 8 4 65535\n", 8 * 4); },
+     ReadFailure::EndsEarly, 0, 0},
+    {"BilevelAnymapWhole", "bits.pbm", [] { return Anymap("P4\n9 4\n", 2 * 4); }, ReadFailure::None, 9, 4},
+    {"PlainAnymapWithoutRoomForItsNumbers", "plain.pgm", [] { return Anymap("P2\n8 4\n255\n", 20); },
+     ReadFailure::EndsEarly, 0, 0},
+    {"GifWhoseCodesCannotFillItsFrame", "frame.gif", [] { return Gif(16000, 15000); }, ReadFailure::EndsEarly, 0, 0},
+    {"GifOfASmallFrame", "frame.gif", [] { return Gif(64, 48); }, ReadFailure::None, 64, 48},
+    {"BmpWhole", "whole.bmp", [] { return Bmp(64, 48); }, ReadFailure::None, 64, 48},
+    {"TargaWhole", "whole.tga", [] { return Targa(64, 48); }, ReadFailure::None, 64, 48},
+    // Formats without a bound known here are left to their readers, and
+    // their size is not trusted ahead of the decode.
+    {"TiffIsNotBounded", "claim.tif", [] { return Tiff(64, 48); }, ReadFailure::None, 0, 0},
+};
+
+class HoldTest : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HoldTest, TheFileIsJudgedByWhatItCanHold) {
+  TempDir dir;
+  const std::string path = dir.File(GetParam().fileName);
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
+  EXPECT_EQ(CheckImageFileBeforeDecoding(path.c_str()), GetParam().found);
+  const std::optional<ImageHeaderSize> held = ReadSizeTheFileHolds(path.c_str());
+  EXPECT_EQ(held ? held->width : 0u, GetParam().heldWidth);
+  EXPECT_EQ(held ? held->height : 0u, GetParam().heldHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HoldTest, ::testing::ValuesIn(kHoldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Photoshop run-length data ---------------------------------------------
 

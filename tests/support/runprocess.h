@@ -12,6 +12,7 @@ struct ProcessResult {
   // Why there is no exit code: the program could not be started, or a
   // signal ended it. Empty when it ran to its exit.
   std::string failure;
+  long peakResidentKb = 0;  // the program's peak resident memory
 };
 
 // A program named without a slash is looked up in PATH, as a shell does.
