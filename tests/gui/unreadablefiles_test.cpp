@@ -4,6 +4,7 @@
 // "Filter image" is asked to work on it. A JPEG that the decoder recovers
 // from without losing a row is shown as it is.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +122,63 @@ TEST_F(UnreadableFilesTest, ACutFileIsNamedWithItsCauseAndShowsNoMadeUpPicture) 
       EXPECT_EQ(prompts.messages[0].caption, "Error");
       EXPECT_TRUE(prompts.messages[0].style & wxICON_ERROR);
     }
+  }
+}
+
+// The little-endian 32-bit field at `at` set to value.
+std::string WithField(std::string bytes, std::size_t at, std::uint32_t value) {
+  const char field[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                         static_cast<char>(value >> 24)};
+  if (bytes.size() >= at + 4) bytes.replace(at, 4, field, 4);
+  return bytes;
+}
+
+// A byte in the middle of the PNG's image data changed.
+std::string PngDataChanged(const std::string& bytes) {
+  const std::size_t data = bytes.find("IDAT");
+  EXPECT_NE(data, std::string::npos);
+  std::string damaged = bytes;
+  damaged.at(data + 4 + 300) ^= 0x5A;
+  return damaged;
+}
+
+struct DamagedFile {
+  const char* name;
+  const char* format;
+  Damage damage;
+  const char* cause;  // the sentence after the file's name
+};
+
+TEST_F(UnreadableFilesTest, ADamagedFileIsNamedWithItsOwnCause) {
+  const std::string corrupt = " is damaged: some of its data is corrupt.";
+  const std::string endsEarly = " is damaged: it ends before its last row.";
+  const std::string noImage = " cannot be read: it is not an image file in a format that can be read.";
+  const DamagedFile cases[] = {
+      {"pixels inside its header.bmp", "bmp", [](const std::string& b) { return WithField(b, 10, 20); },
+       corrupt.c_str()},
+      {"a byte changed.png", "png", PngDataChanged, corrupt.c_str()},
+      {"cut to half.psd", "psd", [](const std::string& b) { return KeepFraction(b, 0.5); }, endsEarly.c_str()},
+      // 154 bytes that claim 240 megapixels.
+      {"claims too much.bmp", "bmp",
+       [](const std::string& b) { return WithField(WithField(b.substr(0, 154), 18, 16000), 22, 15000); },
+       endsEarly.c_str()},
+      {"error page.jpg", "html",
+       [](const std::string&) { return std::string("<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n"); },
+       noImage.c_str()},
+  };
+  for (const DamagedFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory.File(c.name);
+    WriteFile(path, c.damage(std::string(c.format) == "html" ? std::string() : ReadFile(Intact(c.format))));
+    prompts.messages.clear();
+    ASSERT_TRUE(files.Open(frame.frame, {path}));
+    ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 1);
+    ASSERT_NE(frame->displayedImage, nullptr);
+    EXPECT_FALSE(frame->displayedImage->IsOk()) << "a wrong picture is shown";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.name + std::string(c.cause)});
+    // The row keeps its black placeholder.
+    const std::vector<unsigned char> thumbnail = Pixels(Thumbnail(0));
+    EXPECT_TRUE(std::all_of(thumbnail.begin(), thumbnail.end(), [](unsigned char v) { return v == 0; }));
   }
 }
 
