@@ -12,6 +12,7 @@
 #include "imagefiles/gifstructure.h"
 #include "imagefiles/pcxstructure.h"
 #include "imagefiles/targastructure.h"
+#include "imagefiles/tiffstructure.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ ClaimCheck CheckClaimedPixels(const char* path, FREE_IMAGE_FORMAT format) {
     case FIF_PNG: return CheckPng(file.get());
     case FIF_GIF: return CheckGif(file.get());
     case FIF_TARGA: return CheckTarga(path, file.get());
+    case FIF_TIFF: return CheckTiffImageData(file.get());
     case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW: case FIF_PPM: case FIF_PPMRAW:
       return CheckAnymap(file.get());
     default: return {};

@@ -7,7 +7,8 @@
 // claim lost its data, or never had it: it is refused as damaged before any
 // image-sized allocation. Uncompressed data has an exact length; run-length
 // and LZW codes, deflate (at most 1032 bytes from 2 bits) and Huffman-coded
-// JPEG (at least a bit per block in the first scan) have a best ratio.
+// JPEG (at least a bit per block in the first scan) have a best ratio, and
+// a TIFF file lists where each of its strips lies (tiffstructure.h).
 // Formats whose data can legitimately stand for any number of pixels in a
 // few bytes (a BMP's run-length "delta", a GIF's background) are bounded by
 // the data they do have to carry.

@@ -65,4 +65,27 @@ inline Bytes PngClaiming(std::uint32_t width, std::uint32_t height, std::uint32_
   return png;
 }
 
+inline std::uint32_t LittleValue(const Bytes& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes.at(at + i);
+  return value;
+}
+
+// The first value of the first directory's entry for tag (a FreeImage
+// TIFF: little-endian) set to value, wherever the entry keeps its values.
+inline Bytes WithFirstTiffValue(Bytes tiff, std::uint32_t tag, std::uint32_t value) {
+  const std::uint32_t directory = LittleValue(tiff, 4, 4);
+  const std::uint32_t entries = LittleValue(tiff, directory, 2);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::size_t entry = directory + 2 + e * 12;
+    if (LittleValue(tiff, entry, 2) != tag) continue;
+    const int size = LittleValue(tiff, entry + 2, 2) == 3 ? 2 : 4;
+    const std::uint32_t count = LittleValue(tiff, entry + 4, 4);
+    const std::size_t at = count * size <= 4 ? entry + 8 : LittleValue(tiff, entry + 8, 4);
+    PutLittleEndian(tiff, at, value, size);
+    return tiff;
+  }
+  return tiff;  // no such entry: unchanged
+}
+
 }  // namespace craftedfiles

@@ -204,6 +204,11 @@ Bytes BmpClaiming240Megapixels() {
   return bmp;
 }
 
+// The flower's TIFF with its directory claiming 240 megapixels.
+Bytes TiffClaiming240Megapixels() {
+  return craftedfiles::WithFirstTiffValue(craftedfiles::WithFirstTiffValue(Small(FIF_TIFF), 256, 16000), 257, 15000);
+}
+
 // A PNG header for 240 megapixels and a few kilobytes of rows.
 Bytes PngClaiming240Megapixels() { return craftedfiles::PngClaiming(16000, 15000, 1); }
 
@@ -245,6 +250,7 @@ const CutFile kCutFiles[] = {
     {"SmallFileClaimingAHugeSize", "huge.bmp", BmpClaimingAHugeSize},
     {"BmpClaiming240Megapixels", "claim.bmp", BmpClaiming240Megapixels},
     {"PngClaiming240Megapixels", "claim.png", PngClaiming240Megapixels},
+    {"TiffClaiming240Megapixels", "claim.tif", TiffClaiming240Megapixels},
     {"PsdCut", "cut.psd", [] { const Bytes psd = Small(FIF_PSD); return Head(psd, psd.size() / 2); }},
     {"PngShortOfItsLastRows", "short.png", PngShortOfItsLastRows},
     {"PngWithABadChecksum", "checksum.png", PngWithABadChecksum, ReadFailure::Corrupt},
@@ -325,6 +331,7 @@ TEST_P(LyingHeaderTest, IsRefusedWithoutTakingTheMemoryItClaims) {
 const CutFile kLyingHeaders[] = {
     {"Bmp", "claim.bmp", BmpClaiming240Megapixels},
     {"Png", "claim.png", PngClaiming240Megapixels},
+    {"Tiff", "claim.tif", TiffClaiming240Megapixels},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LyingHeaderTest, ::testing::ValuesIn(kLyingHeaders),

@@ -68,8 +68,8 @@ bool WrittenWhole(std::uint32_t width, std::uint32_t height) {
 
 // A file of format that holds the claimed size's pixels where they are
 // few, with the claim patched into its header otherwise.
-Bytes EncodedForClaim(FREE_IMAGE_FORMAT format, std::uint32_t width, std::uint32_t height) {
-  return WrittenWhole(width, height) ? Encoded(format, 0, width, height) : Encoded(format);
+Bytes EncodedForClaim(FREE_IMAGE_FORMAT format, std::uint32_t width, std::uint32_t height, int flags = 0) {
+  return WrittenWhole(width, height) ? Encoded(format, flags, width, height) : Encoded(format, flags);
 }
 
 Bytes Bmp(std::uint32_t width, std::uint32_t height) {
@@ -108,23 +108,9 @@ Bytes Jpeg(std::uint32_t width, std::uint32_t height) {
 }
 
 // The first directory's width and length entries, short or long.
-Bytes Tiff(std::uint32_t width, std::uint32_t height) {
-  Bytes tiff = Encoded(FIF_TIFF, TIFF_NONE);
-  auto little = [&tiff](std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | tiff.at(at + i);
-    return value;
-  };
-  const std::uint32_t directory = little(4, 4);
-  const std::uint32_t entries = little(directory, 2);
-  for (std::uint32_t e = 0; e < entries; ++e) {
-    const std::size_t entry = directory + 2 + e * 12;
-    const std::uint32_t tag = little(entry, 2);
-    if (tag != 256 && tag != 257) continue;
-    const int size = little(entry + 2, 2) == 3 ? 2 : 4;
-    PutLittleEndian(tiff, entry + 8, tag == 256 ? width : height, size);
-  }
-  return tiff;
+Bytes Tiff(std::uint32_t width, std::uint32_t height, int flags = TIFF_NONE) {
+  const Bytes tiff = EncodedForClaim(FIF_TIFF, width, height, flags);
+  return craftedfiles::WithFirstTiffValue(craftedfiles::WithFirstTiffValue(tiff, 256, width), 257, height);
 }
 
 Bytes Targa(std::uint32_t width, std::uint32_t height) {
@@ -226,7 +212,8 @@ std::ostream& operator<<(std::ostream& out, const HeaderFormat& format) { return
 
 const HeaderFormat kHeaderFormats[] = {
     {"Png", "claim.png", [](std::uint32_t w, std::uint32_t h) { return craftedfiles::PngClaiming(w, h, 1); }},
-    {"Bmp", "claim.bmp", Bmp},   {"BmpV5", "claim.bmp", BmpV5}, {"Jpeg", "claim.jpg", Jpeg}, {"Tiff", "claim.tif", Tiff},
+    {"Bmp", "claim.bmp", Bmp},   {"BmpV5", "claim.bmp", BmpV5}, {"Jpeg", "claim.jpg", Jpeg},
+    {"Tiff", "claim.tif", [](std::uint32_t w, std::uint32_t h) { return Tiff(w, h); }},
     {"Targa", "claim.tga", Targa}, {"Pnm", "claim.ppm", Pnm},  {"Gif", "claim.gif", Gif},
     {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", PsdWithRawData},
 };
@@ -355,9 +342,19 @@ const HoldCase kHoldCases[] = {
     {"GifOfASmallFrame", "frame.gif", [] { return Gif(64, 48); }, ReadFailure::None, 64, 48},
     {"BmpWhole", "whole.bmp", [] { return Bmp(64, 48); }, ReadFailure::None, 64, 48},
     {"TargaWhole", "whole.tga", [] { return Targa(64, 48); }, ReadFailure::None, 64, 48},
+    {"TiffWhole", "whole.tif", [] { return Tiff(64, 48); }, ReadFailure::None, 64, 48},
+    {"TiffDeflatedWhole", "deflated.tif", [] { return Tiff(64, 48, TIFF_DEFLATE); }, ReadFailure::None, 64, 48},
+    // The directory of a 16 x 16 file claiming more: it lists too few strips.
+    {"TiffListingTooFewStrips", "strips.tif", [] { return Tiff(1600, 1500); }, ReadFailure::EndsEarly, 0, 0},
+    {"TiffStripPastTheEnd", "past.tif",
+     [] {
+       const Bytes tiff = Tiff(64, 48);
+       return craftedfiles::WithFirstTiffValue(tiff, 279, static_cast<std::uint32_t>(tiff.size()));  // the first strip's length
+     },
+     ReadFailure::EndsEarly, 0, 0},
     // Formats without a bound known here are left to their readers, and
     // their size is not trusted ahead of the decode.
-    {"TiffIsNotBounded", "claim.tif", [] { return Tiff(64, 48); }, ReadFailure::None, 0, 0},
+    {"DdsIsNotBounded", "claim.dds", [] { return Dds(64, 48); }, ReadFailure::None, 0, 0},
 };
 
 class HoldTest : public ::testing::TestWithParam<HoldCase> {};
