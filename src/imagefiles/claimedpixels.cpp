@@ -11,6 +11,7 @@
 #include "imagefiles/filebytes.h"
 #include "imagefiles/gifstructure.h"
 #include "imagefiles/pcxstructure.h"
+#include "imagefiles/rareformatclaims.h"
 #include "imagefiles/targastructure.h"
 #include "imagefiles/tiffstructure.h"
 
@@ -149,6 +150,10 @@ ClaimCheck CheckClaimedPixels(const char* path, FREE_IMAGE_FORMAT format) {
     case FIF_GIF: return CheckGif(file.get());
     case FIF_TARGA: return CheckTarga(path, file.get());
     case FIF_TIFF: return CheckTiffImageData(file.get());
+    case FIF_DDS: return CheckDdsClaim(file.get());
+    case FIF_RAS: return CheckSunRasterClaim(file.get());
+    case FIF_HDR: return CheckRadianceClaim(file.get());
+    case FIF_PFM: return CheckFloatMapClaim(file.get());
     case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW: case FIF_PPM: case FIF_PPMRAW:
       return CheckAnymap(file.get());
     default: return {};

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -160,8 +161,53 @@ Bytes Dds(std::uint32_t width, std::uint32_t height) {
   AppendLittleEndian(dds, 32, 4);       // bits
   for (std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) AppendLittleEndian(dds, mask, 4);
   AppendLittleEndian(dds, 0x1000, 4);   // texture
-  dds.resize(128 + 256, 0x40);
+  dds.resize(128 + (WrittenWhole(width, height) ? std::size_t{width} * height * 4 : 256), 0x40);
   return dds;
+}
+
+// A Sun raster file of 24-bit rows, padded to 16 bits, whole where the
+// claim is small.
+Bytes SunRaster(std::uint32_t width, std::uint32_t height) {
+  Bytes ras;
+  const std::uint32_t row = (width * 24 + 15) / 16 * 2;
+  for (std::uint32_t value : {0x59A66A95u, width, height, 24u, row * height, 1u, 0u, 0u}) {
+    AppendBigEndian(ras, value, 4);
+  }
+  ras.resize(ras.size() + (WrittenWhole(width, height) ? std::size_t{row} * height : 256), 0x40);
+  return ras;
+}
+
+// FreeImage's Radiance or float-map file of a 16 x 16 grey picture, made
+// of floating-point colours, with the claimed size written into its header
+// where it differs.
+Bytes FloatPicture(FREE_IMAGE_FORMAT format, std::uint32_t width, std::uint32_t height) {
+  std::unique_ptr<FIBITMAP, Unloader> grey(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24));
+  std::unique_ptr<FIBITMAP, Unloader> floats(grey ? FreeImage_ConvertToRGBF(grey.get()) : nullptr);
+  std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!floats || !memory || !FreeImage_SaveToMemory(format, floats.get(), memory.get(), 0) ||
+      !FreeImage_AcquireMemory(memory.get(), &data, &size)) {
+    ADD_FAILURE() << "FreeImage cannot write format " << format;
+    return {};
+  }
+  return Bytes(data, data + size);
+}
+
+// The Radiance header's resolution line replaced by one of the claim.
+Bytes RadianceClaiming(std::uint32_t width, std::uint32_t height) {
+  Bytes hdr = FloatPicture(FIF_HDR, 16, 16);
+  const std::string old = "-Y 16 +X 16\n";
+  const std::string claim = "-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
+  const auto at = std::search(hdr.begin(), hdr.end(), old.begin(), old.end());
+  if (at == hdr.end()) {
+    ADD_FAILURE() << "no resolution line";
+    return hdr;
+  }
+  const std::size_t offset = static_cast<std::size_t>(at - hdr.begin());
+  hdr.erase(at, at + static_cast<std::ptrdiff_t>(old.size()));
+  hdr.insert(hdr.begin() + static_cast<std::ptrdiff_t>(offset), claim.begin(), claim.end());
+  return hdr;
 }
 
 Bytes Sgi(std::uint32_t width, std::uint32_t height) {
@@ -320,6 +366,8 @@ struct HoldCase {
   // The size known ahead of decoding: 0 x 0 for none.
   std::uint32_t heldWidth;
   std::uint32_t heldHeight;
+  // Whether the holder is to read the file to its pixels as well.
+  bool loads = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const HoldCase& c) { return out << c.name; }
@@ -330,20 +378,20 @@ const HoldCase kHoldCases[] = {
     {"OneColourPngOf240Megapixels", "black.png", [] { return BlackPng(16000, 15000); }, ReadFailure::None, 16000, 15000},
     {"PngOneRowOfMany", "rows.png", [] { return craftedfiles::PngClaiming(16000, 15000, 1); }, ReadFailure::EndsEarly, 0, 0},
     {"BinaryAnymapWhole", "whole.ppm", [] { return Anymap("P6\n# made here\n8 4\n255\n", 8 * 4 * 3); },
-     ReadFailure::None, 8, 4},
+     ReadFailure::None, 8, 4, true},
     {"BinaryAnymapAByteShort", "short.ppm", [] { return Anymap("P6\n8 4\n255\n", 8 * 4 * 3 - 1); },
      ReadFailure::EndsEarly, 0, 0},
     {"SixteenBitAnymapNeedsTwoBytesASample", "deep.pgm", [] { return Anymap("P5 8 4 65535\n", 8 * 4); },
      ReadFailure::EndsEarly, 0, 0},
-    {"BilevelAnymapWhole", "bits.pbm", [] { return Anymap("P4\n9 4\n", 2 * 4); }, ReadFailure::None, 9, 4},
+    {"BilevelAnymapWhole", "bits.pbm", [] { return Anymap("P4\n9 4\n", 2 * 4); }, ReadFailure::None, 9, 4, true},
     {"PlainAnymapWithoutRoomForItsNumbers", "plain.pgm", [] { return Anymap("P2\n8 4\n255\n", 20); },
      ReadFailure::EndsEarly, 0, 0},
     {"GifWhoseCodesCannotFillItsFrame", "frame.gif", [] { return Gif(16000, 15000); }, ReadFailure::EndsEarly, 0, 0},
     {"GifOfASmallFrame", "frame.gif", [] { return Gif(64, 48); }, ReadFailure::None, 64, 48},
-    {"BmpWhole", "whole.bmp", [] { return Bmp(64, 48); }, ReadFailure::None, 64, 48},
-    {"TargaWhole", "whole.tga", [] { return Targa(64, 48); }, ReadFailure::None, 64, 48},
-    {"TiffWhole", "whole.tif", [] { return Tiff(64, 48); }, ReadFailure::None, 64, 48},
-    {"TiffDeflatedWhole", "deflated.tif", [] { return Tiff(64, 48, TIFF_DEFLATE); }, ReadFailure::None, 64, 48},
+    {"BmpWhole", "whole.bmp", [] { return Bmp(64, 48); }, ReadFailure::None, 64, 48, true},
+    {"TargaWhole", "whole.tga", [] { return Targa(64, 48); }, ReadFailure::None, 64, 48, true},
+    {"TiffWhole", "whole.tif", [] { return Tiff(64, 48); }, ReadFailure::None, 64, 48, true},
+    {"TiffDeflatedWhole", "deflated.tif", [] { return Tiff(64, 48, TIFF_DEFLATE); }, ReadFailure::None, 64, 48, true},
     // The directory of a 16 x 16 file claiming more: it lists too few strips.
     {"TiffListingTooFewStrips", "strips.tif", [] { return Tiff(1600, 1500); }, ReadFailure::EndsEarly, 0, 0},
     {"TiffStripPastTheEnd", "past.tif",
@@ -354,7 +402,22 @@ const HoldCase kHoldCases[] = {
      ReadFailure::EndsEarly, 0, 0},
     // Formats without a bound known here are left to their readers, and
     // their size is not trusted ahead of the decode.
-    {"DdsIsNotBounded", "claim.dds", [] { return Dds(64, 48); }, ReadFailure::None, 0, 0},
+    {"SgiIsNotBounded", "claim.sgi", [] { return Sgi(64, 48); }, ReadFailure::None, 0, 0},
+    {"DdsWhole", "whole.dds", [] { return Dds(64, 48); }, ReadFailure::None, 64, 48, true},
+    {"DdsClaimingMore", "claim.dds", [] { return Dds(16000, 15000); }, ReadFailure::EndsEarly, 0, 0},
+    {"SunRasterWhole", "whole.ras", [] { return SunRaster(64, 48); }, ReadFailure::None, 64, 48, true},
+    {"SunRasterClaimingMore", "claim.ras", [] { return SunRaster(16000, 15000); }, ReadFailure::EndsEarly, 0, 0},
+    {"RadianceWhole", "whole.hdr", [] { return FloatPicture(FIF_HDR, 64, 48); }, ReadFailure::None, 64, 48, true},
+    {"RadianceClaimingMore", "claim.hdr", [] { return RadianceClaiming(16000, 15000); }, ReadFailure::EndsEarly, 0, 0},
+    {"FloatMapWhole", "whole.pfm", [] { return FloatPicture(FIF_PFM, 64, 48); }, ReadFailure::None, 64, 48, true},
+    {"FloatMapAByteShort",
+     "short.pfm",
+     [] {
+       Bytes pfm = FloatPicture(FIF_PFM, 64, 48);
+       pfm.pop_back();
+       return pfm;
+     },
+     ReadFailure::EndsEarly, 0, 0},
 };
 
 class HoldTest : public ::testing::TestWithParam<HoldCase> {};
@@ -367,6 +430,12 @@ TEST_P(HoldTest, TheFileIsJudgedByWhatItCanHold) {
   const std::optional<ImageHeaderSize> held = ReadSizeTheFileHolds(path.c_str());
   EXPECT_EQ(held ? held->width : 0u, GetParam().heldWidth);
   EXPECT_EQ(held ? held->height : 0u, GetParam().heldHeight);
+  if (GetParam().loads) {
+    const std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+    ASSERT_TRUE(holder && holder->GetImage()->IsOk());
+    EXPECT_EQ(holder->GetImage()->GetWidth(), int(GetParam().heldWidth));
+    EXPECT_EQ(holder->GetImage()->GetHeight(), int(GetParam().heldHeight));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HoldTest, ::testing::ValuesIn(kHoldCases),
