@@ -13,10 +13,11 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "frame/contentchecksum.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/imagedata.h"
 
-void UndoHistory::Push(const wxString& path) { Push(UndoSnapshot{path, wxSize(), -1}); }
+void UndoHistory::Push(const wxString& path) { Push(UndoSnapshot{path, wxSize(), -1, std::nullopt}); }
 
 void UndoHistory::Push(const UndoSnapshot& snapshot) { snapshots_.push_back(snapshot); }
 
@@ -65,6 +66,13 @@ long long FileBytes(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
 }
 
+// Only the colours come back from the file (the toolkit image the reader
+// makes has no alpha), so they are what the checksum covers.
+std::uint64_t PixelChecksum(const wxImage& image) {
+  const std::size_t pixels = static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+  return ContentChecksum(image.GetData(), pixels * 3);
+}
+
 }  // namespace
 
 UndoSnapshot WriteUndoSnapshot(ImageData* holder) {
@@ -84,12 +92,16 @@ UndoSnapshot WriteUndoSnapshot(ImageData* holder) {
   }
   close(fd);
   const std::string path(name.data());
+  // Taken from the pixels in memory rather than the file's bytes: reading
+  // the file back would cost a second pass over it, and the pixels are what
+  // Undo puts back.
+  const std::uint64_t checksum = PixelChecksum(*holder->GetImage());
   const long long bytes = SaveImageFile(holder, path.c_str(), 100) ? FileBytes(path) : -1;
   if (bytes <= 0) {
     unlink(path.c_str());
     return UndoSnapshot();
   }
-  return UndoSnapshot{PathFromFileSystem(path), holder->GetImage()->GetSize(), bytes};
+  return UndoSnapshot{PathFromFileSystem(path), holder->GetImage()->GetSize(), bytes, checksum};
 }
 
 wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& written) {
@@ -101,6 +113,9 @@ wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& writte
   const wxImage image = *holder->GetImage();
   const bool sizeKnown = written.imageSize.GetWidth() > 0 && written.imageSize.GetHeight() > 0;
   if (sizeKnown && image.GetSize() != written.imageSize) return wxImage();
+  // Another picture of the same size is as long and reads as well: only
+  // its pixels tell it from the copy that was written.
+  if (written.pixelChecksum && PixelChecksum(image) != *written.pixelChecksum) return wxImage();
   return image;
 }
 

@@ -4,6 +4,8 @@
 // being deleted. Display-free.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct UndoSnapshot {
   wxString path;             // empty: no snapshot
   wxSize imageSize;          // the image it keeps; 0 x 0: not known
   long long fileBytes = -1;  // the file's length as written; -1: not known
+  // ContentChecksum of the image's colour bytes as written: the file may be
+  // replaced by another picture of the same size and length. Empty: not known.
+  std::optional<std::uint64_t> pixelChecksum;
 };
 
 class UndoHistory {
@@ -57,8 +62,9 @@ UndoSnapshot WriteUndoSnapshot(ImageData* holder);
 
 // The image that a snapshot keeps, read back from fileName (its path as the
 // file system takes it), on any thread. Not valid when the file is no
-// longer what was written: gone, of another length, unreadable, or holding
-// an image of another size. Such an image must never replace the photo.
+// longer what was written: gone, of another length, unreadable, holding an
+// image of another size, or other pixels. Such an image must never replace
+// the photo.
 wxImage ReadUndoSnapshot(const std::string& fileName, const UndoSnapshot& written);
 
 // What Undo does on its worker: ReadUndoSnapshot, and when the image came

@@ -1,6 +1,6 @@
 // The copies behind Undo are the photographer's photo: a copy that is no
 // longer what was written (cut by a byte, replaced by an image of another
-// size, garbled, deleted) is refused with a message, and the photo and its
+// size or by another photo of the same size and length, garbled, deleted) is refused with a message, and the photo and its
 // Undo entry stay, so that Save afterwards writes the photo and never a
 // black picture. A copy that cannot be written whole stops "Filter image"
 // before anything changes, and leaves no file behind.
@@ -102,10 +102,31 @@ void WriteTurnedPhoto(const std::string& path) {
   ASSERT_TRUE(wxRenameFile(written, path, true));
 }
 
+// Another photograph, scaled to the copy's size and written over the copy
+// in place (the same file): the same size and the same length, other pixels.
+void WriteAnotherPhotoInPlace(const std::string& path) {
+  const std::string copied = ReadFile(path);
+  const std::unique_ptr<ImageData> copy = LoadImageFile(path.c_str());
+  ASSERT_TRUE(copy && copy->GetImage()->IsOk());
+  const std::unique_ptr<ImageData> room = LoadImageFile(testsupport::PhotoPath("jxl/hdr_room.png").c_str());
+  ASSERT_TRUE(room && room->GetImage()->IsOk());
+  const wxImage scaled = room->GetImage()->Scale(copy->GetImage()->GetWidth(), copy->GetImage()->GetHeight());
+  ImageData holder;
+  holder.SetImage(&scaled);
+  const std::string other = path + ".other.bmp";
+  ASSERT_TRUE(SaveImageFile(&holder, other.c_str(), 100));
+  const std::string bytes = ReadFile(other);
+  ASSERT_TRUE(wxRemoveFile(other));
+  ASSERT_EQ(bytes.size(), copied.size());
+  ASSERT_NE(bytes, copied);
+  WriteFile(path, bytes);
+}
+
 TEST_F(UndoSnapshotTest, ACopyThatIsNoLongerWhatWasWrittenKeepsThePhotoAndItsEntry) {
   const SnapshotDamage cases[] = {
       {"cut by one byte", true, [](const std::string& s) { ASSERT_EQ(truncate(s.c_str(), ReadFile(s).size() - 1), 0); }},
       {"of another size, as long", true, WriteTurnedPhoto},
+      {"another photo of the same size and length, written in place", true, WriteAnotherPhotoInPlace},
       {"of another size and length", true,
        [](const std::string& s) {
          wxImage small(64, 48, true);
