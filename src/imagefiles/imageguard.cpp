@@ -9,6 +9,8 @@
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/bmpstructure.h"
 #include "imagefiles/filebytes.h"
+#include "imagefiles/jpegcodec.h"
+#include "imagefiles/jpegheader.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -74,6 +76,18 @@ std::optional<ImageHeaderSize> FreeImageHeaderSize(const char* path, FREE_IMAGE_
   return ImageHeaderSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
 }
 
+// JPEG: read by libjpeg up to the first scan (FreeImage's header-only load
+// decodes every scan of a progressive file). A file too short for the
+// blocks its header claims gives no size to set memory aside for, unless
+// the size is refused anyway; its decoder refuses it as damaged.
+std::optional<ImageHeaderSize> JpegHeaderSize(const char* path) {
+  const std::optional<JpegHeaderFacts> facts = ReadJpegHeaderFacts(path);
+  if (!facts) return std::nullopt;
+  const ImageHeaderSize size{facts->width, facts->height};
+  if (ImageSizeIsWithinLimits(size) && facts->TooShortForItsBlocks()) return std::nullopt;
+  return size;
+}
+
 // The format FreeImage would read the file as: by content, else by name.
 FREE_IMAGE_FORMAT FormatOf(const char* path) {
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
@@ -85,6 +99,7 @@ FREE_IMAGE_FORMAT FormatOf(const char* path) {
 std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
   if (format == FIF_UNKNOWN) return std::nullopt;
   if (format == FIF_BMP) return BmpHeaderSize(path);
+  if (format == FIF_JPEG) return JpegHeaderSize(path);
   if (FreeImage_FIFSupportsNoPixels(format)) return FreeImageHeaderSize(path, format);
 
   FilePtr file = OpenForReading(path);
@@ -153,7 +168,14 @@ wxBitmapType ToolkitReaderFor(const char* path) {
   for (const auto& also : kAlsoReadByToolkit) {
     if (format != also.format) continue;
     const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
-    return size && ImageSizeIsWithinLimits(*size) ? also.reader : wxBITMAP_TYPE_INVALID;
+    if (!size || !ImageSizeIsWithinLimits(*size)) return wxBITMAP_TYPE_INVALID;
+    // A JPEG only when libjpeg reads it to its end without losing a pixel:
+    // the toolkit's reader makes up what is lost without a word.
+    if (format == FIF_JPEG) {
+      const JpegReading judged = JudgeJpeg(path);
+      if (judged.outcome.Failed() || !judged.forFreeImage) return wxBITMAP_TYPE_INVALID;
+    }
+    return also.reader;
   }
   return wxBITMAP_TYPE_INVALID;
 }

@@ -37,8 +37,8 @@ struct MemoryCloser {
 };
 
 // A small grey bitmap as FreeImage writes it in format.
-Bytes Encoded(FREE_IMAGE_FORMAT format, int flags = 0) {
-  std::unique_ptr<FIBITMAP, Unloader> bitmap(FreeImage_Allocate(16, 16, 24));
+Bytes Encoded(FREE_IMAGE_FORMAT format, int flags = 0, int width = 16, int height = 16) {
+  std::unique_ptr<FIBITMAP, Unloader> bitmap(FreeImage_Allocate(width, height, 24));
   std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory());
   BYTE* data = nullptr;
   DWORD size = 0;
@@ -75,8 +75,11 @@ Bytes BmpV5(std::uint32_t width, std::uint32_t height) {
 }
 
 // The frame header (SOF0) holds height, then width.
+// A small claim is a whole file of that size: a JPEG file shorter than the
+// blocks its header claims is damaged.
 Bytes Jpeg(std::uint32_t width, std::uint32_t height) {
-  Bytes jpeg = Encoded(FIF_JPEG, 90);
+  const bool small = width <= 256 && height <= 256;
+  Bytes jpeg = small ? Encoded(FIF_JPEG, 90, int(width), int(height)) : Encoded(FIF_JPEG, 90);
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
       PutBigEndian16(jpeg, i + 5, height);

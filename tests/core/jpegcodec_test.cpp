@@ -171,7 +171,6 @@ TEST(JpegDecode, GivesFreeImagesBitmapForEveryKindOfFile) {
   for (J_COLOR_SPACE space : {JCS_GRAYSCALE, JCS_CMYK}) {
     JpegSpec other = Spec(space == JCS_CMYK ? "CMYK" : "grey", 203, 101, k444);
     other.space = space;
-    other.takenOn = false;
     specs.push_back(other);
   }
   for (const JpegSpec& spec : specs) ExpectDecodedAsFreeImage(MakeJpeg(spec), spec.takenOn, spec.name);
@@ -193,7 +192,7 @@ TEST(JpegDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
       {"flower.png.im_q85_luma_subsample.jpg", true},
       {"flower.png.im_q85_420_progr.jpg", true},
       {"flower.png.im_q85_rgb.jpg", true},
-      {"flower.png.im_q85_gray.jpg", false},
+      {"flower.png.im_q85_gray.jpg", true},
       {"flower_small.q85_420_non_interleaved.jpg", true},
       {"flower_small.q85_444_partially_interleaved.jpg", true},
   };
