@@ -2,7 +2,6 @@
 
 // After jpeglib.h, which it needs.
 #include <jerror.h>
-#include <cstdlib>
 
 namespace {
 
@@ -13,7 +12,6 @@ void Format(j_common_ptr info, char (&text)[JMSG_LENGTH_MAX]) {
 }  // namespace
 
 void JpegWarnings::Note(j_common_ptr info) {
-  if (getenv("JDEBUG")) { char t[JMSG_LENGTH_MAX]; info->err->format_message(info, t); fprintf(stderr, "NOTE %d %s inScans=%d marker=%x\n", info->err->msg_code, t, inScans_, info->is_decompressor ? reinterpret_cast<j_decompress_ptr>(info)->unread_marker : 0); }
   const jpeg_error_mgr& error = *info->err;
   switch (error.msg_code) {
     case JWRN_EXTRANEOUS_DATA:
