@@ -77,8 +77,10 @@ bool JpegWarnings::EveryCoefficientCoded(const jpeg_decompress_struct& info) con
 ReadFailure JpegWarnings::Verdict(const jpeg_decompress_struct& info, bool finished) const {
   if (corrupt_) return ReadFailure::Corrupt;
   if (cut_) return ReadFailure::EndsEarly;
-  if (!ranOut_) return ReadFailure::None;
-  if (!finished || info.arith_code || !EveryCoefficientCoded(info)) return ReadFailure::EndsEarly;
+  // Scans missing at the end leave no warning when the end marker follows
+  // (a file cut between two scans, an end marker appended).
+  if (finished && !EveryCoefficientCoded(info)) return ReadFailure::EndsEarly;
+  if (ranOut_ && (!finished || info.arith_code)) return ReadFailure::EndsEarly;
   return ReadFailure::None;
 }
 

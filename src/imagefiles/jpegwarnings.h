@@ -16,11 +16,14 @@
 //   stray bytes (or an unsupported marker) met after the first scan's
 //   header (the decoder skipped data to find the next marker), and any
 //   other warning.
-// The end of the file before its end marker costs nothing when the image
-// was whole: no scan's data ran out, every component was in a scan and, in
-// a progressive file, every coefficient was refined to its last bit. An
-// arithmetic decoder reads zeros past the end of its data without a
-// warning, so there the end of the file always counts as damage.
+// The file also ends early, with or without its end marker, where a
+// component was in no scan or, in a progressive file, a coefficient was not
+// refined to its last bit: scans are missing, which libjpeg leaves grey or
+// coarse without a word. The end of the file before its end marker costs
+// nothing when the image was whole: no scan's data ran out and every
+// coefficient was coded. An arithmetic decoder reads zeros past the end of
+// its data without a warning, so there the end of the file always counts
+// as damage.
 #pragma once
 
 #include <cstdio>
