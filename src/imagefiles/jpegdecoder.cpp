@@ -143,7 +143,7 @@ bool Decompress(std::FILE* file, std::uint64_t fileBytes, Task task, int flags, 
   watch.warnings = &read->warnings;
   info.err = InstallErrorTrap(&trap);
   if (setjmp(trap.jump) != 0) {
-    read->failure = read->warnings.Verdict(info, false);
+    read->failure = read->warnings.Verdict(false);
     if (read->failure == ReadFailure::None && info.err->msg_code == JERR_OUT_OF_MEMORY) {
       read->failure = ReadFailure::OutOfMemory;
     }
@@ -159,7 +159,7 @@ bool Decompress(std::FILE* file, std::uint64_t fileBytes, Task task, int flags, 
     for (int m = 0; m < 16; ++m) jpeg_save_markers(&info, JPEG_APP0 + m, 0xFFFF);
   }
   jpeg_read_header(&info, TRUE);
-  read->warnings.EnterScans();
+  read->warnings.EnterScans(info);
   Pixels pixels = PixelsOf(info);
   if (task == Task::Header) {
     read->forFreeImage = pixels == Pixels::Other;
@@ -207,10 +207,11 @@ bool Decompress(std::FILE* file, std::uint64_t fileBytes, Task task, int flags, 
     }
   }
   ReadRows(&info, pixels, read->bitmap.get());
+  read->warnings.NoteLastRow(info);
   // On to the end of the file, as FreeImage's reader: what follows the
   // image may be an error (a second scan) or damage.
   jpeg_finish_decompress(&info);
-  read->failure = read->warnings.Verdict(info, true);
+  read->failure = read->warnings.Verdict(true);
   jpeg_destroy_decompress(&info);
   return true;
 }

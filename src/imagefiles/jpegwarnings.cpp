@@ -74,13 +74,13 @@ bool JpegWarnings::EveryCoefficientCoded(const jpeg_decompress_struct& info) con
   return true;
 }
 
-ReadFailure JpegWarnings::Verdict(const jpeg_decompress_struct& info, bool finished) const {
+ReadFailure JpegWarnings::Verdict(bool finished) const {
   if (corrupt_) return ReadFailure::Corrupt;
   if (cut_) return ReadFailure::EndsEarly;
   // Scans missing at the end leave no warning when the end marker follows
   // (a file cut between two scans, an end marker appended).
-  if (finished && !EveryCoefficientCoded(info)) return ReadFailure::EndsEarly;
-  if (ranOut_ && (!finished || info.arith_code)) return ReadFailure::EndsEarly;
+  if (finished && !everyCoefficientCoded_) return ReadFailure::EndsEarly;
+  if (ranOut_ && (!finished || arithmetic_)) return ReadFailure::EndsEarly;
   return ReadFailure::None;
 }
 

@@ -37,7 +37,10 @@ class JpegWarnings {
  public:
   // The decompressor has read the headers up to its first scan: what is
   // stray from now on was skipped inside or between scans.
-  void EnterScans() { inScans_ = true; }
+  void EnterScans(const jpeg_decompress_struct& info) {
+    inScans_ = true;
+    arithmetic_ = info.arith_code != FALSE;
+  }
 
   // Notes the warning (or skipped unsupported marker) libjpeg is emitting,
   // with its code and parameters in info->err.
@@ -46,10 +49,15 @@ class JpegWarnings {
   // Notes the components of the scan the decompressor is in.
   void NoteScan(const jpeg_decompress_struct& info);
 
+  // Notes whether every coefficient was coded, once the decompressor has
+  // given the last row (before jpeg_finish_decompress frees what says so).
+  void NoteLastRow(const jpeg_decompress_struct& info) { everyCoefficientCoded_ = EveryCoefficientCoded(info); }
+
   // EndsEarly or Corrupt when the warnings say that pixels were lost or
-  // made up, else None. `finished`: the decompressor read the file to its
-  // end marker (real or made up at the end of the file) without an error.
-  ReadFailure Verdict(const jpeg_decompress_struct& info, bool finished) const;
+  // made up, else None. `finished`: the decompressor gave the last row and
+  // read the file to its end marker (real or made up at the end of the
+  // file) without an error.
+  ReadFailure Verdict(bool finished) const;
 
   // The first warning that cost no pixel, in libjpeg's words; empty when
   // none. Meaningful when Verdict gives None.
@@ -59,6 +67,8 @@ class JpegWarnings {
   bool EveryCoefficientCoded(const jpeg_decompress_struct& info) const;
 
   bool inScans_ = false;
+  bool arithmetic_ = false;
+  bool everyCoefficientCoded_ = false;
   bool ranOut_ = false;     // the file ended before its end marker
   bool cut_ = false;        // a scan's data ran into the end marker
   bool corrupt_ = false;    // data was garbled or skipped
