@@ -17,6 +17,12 @@
 //   checked write. HolderCopies are the two copies between bitmap and
 //   toolkit image that the desktop program's holder makes, and that the
 //   tool made before it filtered in the bitmap.
+// - Progressive...: the same photograph as a progressive JPEG (FreeImage's
+//   writer, quality 90): the tool's whole job against djpeg | cjpeg, and at
+//   24 megapixels the program's decoder against FreeImage's reader, beside
+//   the baseline file's (DecodeJpeg...: 0 baseline, 1 progressive). A
+//   progressive file is decoded once: its header and FreeImage's
+//   attachments come from its markers, not from a decode of its scans.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,6 +34,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,6 +111,63 @@ void BM_ProcessDjpegCjpeg(benchmark::State& state) {
   }
   RunEach(state, {"sh", "-c",
                   "djpeg '" + Jpeg().Source() + "' | cjpeg -quality 90 > '" + Jpeg().Path("peer.jpg") + "'"});
+}
+
+// The folder's photograph as a progressive JPEG beside it, made once.
+std::string ProgressiveCopy(const benchsupport::NoisyJpegFolder& folder) {
+  const std::string path = folder.Path("progressive.jpg");
+  const OwnedBitmap bitmap(FreeImage_Load(FIF_JPEG, folder.Source().c_str(), 0));
+  if (!bitmap || !FreeImage_Save(FIF_JPEG, bitmap.get(), path.c_str(), kQuality | JPEG_PROGRESSIVE)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  return path;
+}
+
+const std::string& Progressive12MP() {
+  static const std::string path = ProgressiveCopy(Jpeg());
+  return path;
+}
+
+const benchsupport::NoisyJpegFolder& Jpeg24MP() {
+  static const benchsupport::NoisyJpegFolder folder(benchsupport::kWidth24MP, benchsupport::kHeight24MP, kQuality);
+  return folder;
+}
+
+// 24 megapixels, baseline (0) or progressive (1).
+const std::string& Jpeg24MPPath(bool progressive) {
+  static const std::string baseline = Jpeg24MP().Source();
+  static const std::string stepwise = ProgressiveCopy(Jpeg24MP());
+  return progressive ? stepwise : baseline;
+}
+
+void BM_ProgressiveToolDefaults(benchmark::State& state) {
+  RunEach(state, {QUENLOR_CLI_PATH, "--quiet", Progressive12MP(), Jpeg().Path("tool.jpg")});
+}
+
+void BM_ProgressiveDjpegCjpeg(benchmark::State& state) {
+  if (RunProgram({"sh", "-c", "command -v djpeg && command -v cjpeg"}) != 0) {
+    state.SkipWithError("djpeg and cjpeg are not installed (Debian: libjpeg-turbo-progs)");
+    return;
+  }
+  RunEach(state, {"sh", "-c",
+                  "djpeg '" + Progressive12MP() + "' | cjpeg -quality 90 > '" + Jpeg().Path("peer.jpg") + "'"});
+}
+
+void BM_DecodeJpeg24MP(benchmark::State& state) {
+  const std::string& path = Jpeg24MPPath(state.range(0) != 0);
+  for (auto _ : state) {
+    const OwnedBitmap bitmap(DecodeJpeg(path.c_str()));
+    if (!bitmap) state.SkipWithError("the decoder refused the file");
+  }
+}
+
+void BM_FreeImageReadsJpeg24MP(benchmark::State& state) {
+  const std::string& path = Jpeg24MPPath(state.range(0) != 0);
+  for (auto _ : state) {
+    const OwnedBitmap bitmap(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+    if (!bitmap) state.SkipWithError("FreeImage refused the file");
+  }
 }
 
 OwnedBitmap Decoded() {
@@ -261,6 +325,10 @@ BENCHMARK(BM_ProcessToolStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 BENCHMARK(BM_ProcessToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ProcessToolRefusesUnwritableOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ProcessDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProgressiveToolDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ProgressiveDjpegCjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DecodeJpeg24MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FreeImageReadsJpeg24MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepGuards)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StepDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StepMapFreshPlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

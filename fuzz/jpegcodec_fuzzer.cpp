@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as a JPEG file through the program's JPEG decoder
 // and encoder, which promise FreeImage's own results: a decoded bitmap must
-// hold the pixels of FreeImage's reader, and the encoder must write the
-// bytes of FreeImage's writer for what that reader gave, whatever markers,
-// thumbnail and pixels the input carries.
+// hold the pixels of FreeImage's reader (the decoder refuses damaged files
+// that FreeImage's reader passes: the comparison runs where it gives a
+// picture), its header bitmap FreeImage's header bitmap's size and depth,
+// and the encoder must write the bytes of FreeImage's writer for what that
+// reader gave, whatever markers, thumbnail and pixels the input carries.
 #include <unistd.h>
 
 #include <cstdint>
@@ -88,15 +90,20 @@ std::vector<std::uint8_t> SaveWithFreeImage(FIBITMAP* bitmap, int quality) {
   return bytes;
 }
 
+// The same size, depth, palette (greyscale files) and pixels.
 bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
   const unsigned width = FreeImage_GetWidth(a);
   const unsigned height = FreeImage_GetHeight(a);
-  if (FreeImage_GetBPP(a) != 24 || FreeImage_GetBPP(b) != 24 || FreeImage_GetWidth(b) != width ||
+  const unsigned bpp = FreeImage_GetBPP(a);
+  if ((bpp != 24 && bpp != 8) || FreeImage_GetBPP(b) != bpp || FreeImage_GetWidth(b) != width ||
       FreeImage_GetHeight(b) != height) {
     return false;
   }
+  if (bpp == 8 && std::memcmp(FreeImage_GetPalette(a), FreeImage_GetPalette(b), 256 * sizeof(RGBQUAD)) != 0) {
+    return false;
+  }
   for (unsigned y = 0; y < height; ++y) {
-    if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), 3u * width) != 0) {
+    if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), FreeImage_GetLine(a)) != 0) {
       return false;
     }
   }
@@ -124,6 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const OwnedBitmap decoded(DecodeJpeg(path));
   if (decoded && !read) Fail("decoded a file that FreeImage refuses");
   if (decoded && !SamePixels(read.get(), decoded.get())) Fail("the decoder's pixels differ from FreeImage's");
+  if (decoded) {
+    // Read from the markers alone, without the scans.
+    const OwnedBitmap header(ReadJpeg(path, FIF_LOAD_NOPIXELS).bitmap);
+    if (!header || FreeImage_GetWidth(header.get()) != FreeImage_GetWidth(decoded.get()) ||
+        FreeImage_GetHeight(header.get()) != FreeImage_GetHeight(decoded.get()) ||
+        FreeImage_GetBPP(header.get()) != FreeImage_GetBPP(decoded.get())) {
+      Fail("the header bitmap differs from the decoded one");
+    }
+  }
 
   const OwnedBitmap bitmap = As24Bits(std::move(read));
   if (!bitmap) return 0;

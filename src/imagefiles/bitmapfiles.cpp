@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/log.h>
@@ -187,11 +188,19 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
   // An empty file holds no image; it was not cut from one.
   struct stat info;
   if (::stat(path, &info) != 0 || info.st_size == 0) return nullptr;
-  // A JPEG file is decoded from the file straight into FreeImage's bitmap,
-  // into what FreeImage's reader would give (for a file it reads without a
-  // word).
-  if (format == FIF_JPEG && flags == 0) {
-    if (FIBITMAP* decoded = DecodeJpeg(path)) return decoded;
+  // A JPEG file is judged by every warning libjpeg gives while reading it,
+  // and decoded from the file straight into FreeImage's bitmap, into what
+  // FreeImage's reader would give. Only what it leaves to FreeImage reaches
+  // FreeImage's reader, which tells of the first warning alone.
+  std::string jpegWarning;
+  if (format == FIF_JPEG) {
+    JpegReading jpeg = ReadJpeg(path, flags);
+    if (outcome != nullptr) {
+      outcome->failure = jpeg.outcome.failure;
+      outcome->warning = jpeg.outcome.warning;
+    }
+    if (jpeg.bitmap != nullptr || !jpeg.forFreeImage) return jpeg.bitmap;
+    jpegWarning = jpeg.outcome.warning;
   }
   // FreeImage and the toolkit share libtiff, whose messages go to the
   // toolkit's log once its TIFF handler exists: silence them here as well.
@@ -235,10 +244,8 @@ FIBITMAP* LoadFreeImageBitmap(const char* path, int flags, ReadOutcome* outcome)
     outcome->failure = DamageTheReaderReported(format, heard.messages());
   }
   // libjpeg goes on after damage that costs no rows (stray bytes between
-  // its markers), and tells of the first such damage.
-  if (bitmap != nullptr && outcome != nullptr && format == FIF_JPEG && !heard.messages().empty()) {
-    outcome->warning = heard.messages().front();
-  }
+  // its markers): the judgement above names it.
+  if (bitmap != nullptr && outcome != nullptr && format == FIF_JPEG) outcome->warning = jpegWarning;
   return bitmap;
 }
 

@@ -10,6 +10,7 @@
 #include "imagefiles/bmpstructure.h"
 #include "imagefiles/filebytes.h"
 #include "imagefiles/gifstructure.h"
+#include "imagefiles/jpegheader.h"
 #include "imagefiles/pcxstructure.h"
 #include "imagefiles/rareformatclaims.h"
 #include "imagefiles/targastructure.h"
@@ -135,9 +136,19 @@ ClaimCheck CheckTarga(const char* path, std::FILE* file) {
   return Bounded(TargaPixelsEndEarly(path));
 }
 
+
+// JPEG: Huffman codes of at least a bit for every block of the first scan
+// (jpegheader.h); arithmetic codes have no such bound.
+ClaimCheck CheckJpeg(const char* path) {
+  const std::optional<JpegHeaderFacts> facts = ReadJpegHeaderFacts(path);
+  if (!facts || facts->minimumBytes == 0) return {};
+  return Bounded(facts->TooShortForItsBlocks());
+}
+
 }  // namespace
 
 ClaimCheck CheckClaimedPixels(const char* path, FREE_IMAGE_FORMAT format) {
+  if (format == FIF_JPEG) return CheckJpeg(path);
   if (format == FIF_BMP) {
     const ReadFailure layout = CheckBmpLayout(path);
     return ClaimCheck{layout, layout == ReadFailure::None};

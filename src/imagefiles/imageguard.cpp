@@ -11,6 +11,8 @@
 #include "imagefiles/claimedpixels.h"
 #include "imagefiles/filebytes.h"
 #include "imagefiles/gifstructure.h"
+#include "imagefiles/jpegcodec.h"
+#include "imagefiles/jpegheader.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -56,6 +58,14 @@ std::optional<ImageHeaderSize> FreeImageHeaderSize(const char* path, FREE_IMAGE_
   return ImageHeaderSize{FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
 }
 
+// JPEG: read by libjpeg up to the first scan (FreeImage's header-only load
+// decodes every scan of a progressive file).
+std::optional<ImageHeaderSize> JpegHeaderSize(const char* path) {
+  const std::optional<JpegHeaderFacts> facts = ReadJpegHeaderFacts(path);
+  if (!facts) return std::nullopt;
+  return ImageHeaderSize{facts->width, facts->height};
+}
+
 // The format FreeImage would read the file as: by content, else by name.
 FREE_IMAGE_FORMAT FormatOf(const char* path) {
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
@@ -67,6 +77,7 @@ FREE_IMAGE_FORMAT FormatOf(const char* path) {
 std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT format) {
   if (format == FIF_UNKNOWN) return std::nullopt;
   if (format == FIF_BMP) return BmpHeaderSize(path);
+  if (format == FIF_JPEG) return JpegHeaderSize(path);
   if (FreeImage_FIFSupportsNoPixels(format)) return FreeImageHeaderSize(path, format);
 
   FilePtr file = OpenForReading(path);
@@ -164,7 +175,14 @@ wxBitmapType ToolkitReaderFor(const char* path) {
   for (const auto& also : kAlsoReadByToolkit) {
     if (format != also.format) continue;
     const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
-    return size && ImageSizeIsWithinLimits(*size) ? also.reader : wxBITMAP_TYPE_INVALID;
+    if (!size || !ImageSizeIsWithinLimits(*size)) return wxBITMAP_TYPE_INVALID;
+    // A JPEG only when libjpeg reads it to its end without losing a pixel:
+    // the toolkit's reader makes up what is lost without a word.
+    if (format == FIF_JPEG) {
+      const JpegReading judged = JudgeJpeg(path);
+      if (judged.outcome.Failed() || !judged.forFreeImage) return wxBITMAP_TYPE_INVALID;
+    }
+    return also.reader;
   }
   return wxBITMAP_TYPE_INVALID;
 }

@@ -32,6 +32,7 @@ struct ImageHeaderSize {
 // The size claimed by the header of the file at path, read as FreeImage
 // would read it: the format by content, else by file name. Nothing when the
 // format is unknown or its header cannot be read without decoding pixels.
+// A claim, not what the file holds: see ReadSizeTheFileHolds.
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 
 // Whether a claimed size stays within kMaxImagePixels and kMaxImageSide.
@@ -66,7 +67,8 @@ std::optional<ImageHeaderSize> ReadSizeTheFileHolds(const char* path);
 // - icons and mouse cursors whose structure is sound (bmpstructure.h);
 //   FreeImage has no reader for cursors;
 // - PNG, JPEG, TIFF and PCX files whose claimed size could be read and is
-//   within the limits.
+//   within the limits; JPEG files only when libjpeg reads them to their end
+//   without losing a pixel (JudgeJpeg in jpegcodec.h).
 //
 // Each of the toolkit's readers was fuzzed on this path, behind FreeImage,
 // and fed directly; those above survived, the BMP, icon and cursor readers

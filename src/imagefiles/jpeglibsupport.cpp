@@ -2,11 +2,19 @@
 
 namespace {
 
-void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1); }
+void JumpBack(j_common_ptr info) {
+  auto* trap = reinterpret_cast<JpegErrorTrap*>(info->err);
+  if (trap->warnings != nullptr && info->err->msg_code == JERR_UNKNOWN_MARKER) {
+    trap->warnings->Note(info);
+    return;
+  }
+  std::longjmp(trap->jump, 1);
+}
 
 // Level -1 is a warning; the others are traces, which libjpeg only counts.
-void WarningJumpsBack(j_common_ptr info, int level) {
-  if (level < 0) JumpBack(info);
+void NoteWarning(j_common_ptr info, int level) {
+  auto* trap = reinterpret_cast<JpegErrorTrap*>(info->err);
+  if (level < 0 && trap->warnings != nullptr) trap->warnings->Note(info);
 }
 
 void Quiet(j_common_ptr) {}
@@ -22,6 +30,8 @@ boolean NextChunk(j_decompress_ptr info) {
     source->buffer[0] = 0xFF;
     source->buffer[1] = JPEG_EOI;
     count = 2;
+  } else {
+    source->bytesRead += count;
   }
   source->manager.next_input_byte = source->buffer;
   source->manager.bytes_in_buffer = count;
@@ -48,7 +58,7 @@ jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap) {
   jpeg_std_error(&trap->manager);
   trap->manager.error_exit = JumpBack;
   trap->manager.output_message = Quiet;
-  if (trap->stopAtWarning) trap->manager.emit_message = WarningJumpsBack;
+  trap->manager.emit_message = NoteWarning;
   return &trap->manager;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -12,15 +13,17 @@
 #include <jerror.h>
 
 #include "imagefiles/freeimage.h"
+#include "imagefiles/jpegwarnings.h"
 
 // An error manager whose fatal errors jump back to `jump` (set with
 // setjmp by the function that drives libjpeg, which holds nothing with a
-// destructor) and whose messages go nowhere. With stopAtWarning, a warning
-// (damaged data that libjpeg would read on through) jumps back as well.
+// destructor) and whose messages go nowhere. With `warnings`, a reader's
+// warnings are noted there, and so is an unsupported marker, which is then
+// skipped as FreeImage's reader skips it (its error handler returns).
 struct JpegErrorTrap {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
-  bool stopAtWarning = false;
+  JpegWarnings* warnings = nullptr;
 };
 jpeg_error_mgr* InstallErrorTrap(JpegErrorTrap* trap);
 
@@ -33,9 +36,15 @@ struct JpegChunkSource {
   jpeg_source_mgr manager;
   std::FILE* file = nullptr;
   bool startOfFile = true;
+  std::uint64_t bytesRead = 0;  // from the file, not counting a made-up end marker
   JOCTET buffer[4096];
 };
 void InstallChunkSource(jpeg_decompress_struct* info, JpegChunkSource* source, std::FILE* file);
+
+// How many of the file's bytes libjpeg has taken from the source.
+inline std::uint64_t BytesTaken(const JpegChunkSource& source) {
+  return source.bytesRead - source.manager.bytes_in_buffer;
+}
 
 // Copies to `to` what FreeImage keeps with a bitmap besides its pixels and
 // that its JPEG reader sets and writer reads: every metadata model, the

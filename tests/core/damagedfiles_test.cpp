@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -126,6 +129,47 @@ Bytes JpegWithExtraneousBytes() {
   return jpeg;
 }
 
+// A photograph's JPEG of 1.6 megapixels, baseline or progressive.
+const Bytes& PhotoJpeg(bool progressive) {
+  static const Bytes baseline = Encoded(Flower(1600, 1000).get(), FIF_JPEG, 90);
+  static const Bytes stepwise = Encoded(Flower(1600, 1000).get(), FIF_JPEG, 90 | JPEG_PROGRESSIVE);
+  return progressive ? stepwise : baseline;
+}
+
+// The first half of the file with an end marker appended, as a transfer
+// that stopped half-way and a repair tool leave it.
+Bytes HalfWithEndMarker(bool progressive) {
+  Bytes half = Head(PhotoJpeg(progressive), PhotoJpeg(progressive).size() / 2);
+  half.insert(half.end(), {0xFF, 0xD9});
+  return half;
+}
+
+Bytes Overwritten(Bytes file);
+
+// 5000 bytes in the middle of the scan overwritten with other bytes.
+Bytes JpegWithScanOverwritten() { return Overwritten(PhotoJpeg(false)); }
+
+// A JPEG of 48x48 pixels, about 1.3 KB, whose frame header claims
+// 16000x15000 (240 megapixels, within the limits).
+Bytes JpegClaimingAHugeSize(bool progressive) {
+  // The pixels alone, without the photograph's attachments.
+  const OwnedBitmap flower = Flower(48, 48);
+  const OwnedBitmap plain(FreeImage_Allocate(48, 48, 24));
+  if (!flower || !plain) return Bytes();
+  for (int y = 0; y < 48; ++y) {
+    std::memcpy(FreeImage_GetScanLine(plain.get(), y), FreeImage_GetScanLine(flower.get(), y), 48 * 3);
+  }
+  Bytes jpeg = Encoded(plain.get(), FIF_JPEG, progressive ? 75 | JPEG_PROGRESSIVE : 75);
+  for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+      const std::uint8_t size[4] = {15000 >> 8, 15000 & 0xFF, 16000 >> 8, 16000 & 0xFF};
+      std::copy(std::begin(size), std::end(size), jpeg.begin() + std::ptrdiff_t(at + 5));
+      return jpeg;
+    }
+  }
+  return Bytes();
+}
+
 // Written by the toolkit's writer: FreeImage has none for PCX.
 Bytes ToolkitPcxOf(FIBITMAP* picture) {
   TempDir dir;
@@ -149,12 +193,9 @@ Bytes PalettePcx() {
 // Targa files end with an optional 26-byte footer after their pixels.
 constexpr std::size_t kTargaFooter = 26;
 
-std::string Damaged(const std::string& path) { return path + " is damaged: it ends before its last row."; }
-
-std::string Garbled(const std::string& path) { return path + " is damaged: some of its data is corrupt."; }
-
-std::string Sentence(const std::string& path, ReadFailure failure) {
-  return failure == ReadFailure::Corrupt ? Garbled(path) : Damaged(path);
+std::string Damaged(const std::string& path, ReadFailure failure = ReadFailure::EndsEarly) {
+  return path + (failure == ReadFailure::Corrupt ? " is damaged: some of its data is corrupt."
+                                                 : " is damaged: it ends before its last row.");
 }
 
 // The offset of the first chunk of type in a PNG file, or 0.
@@ -258,6 +299,13 @@ const CutFile kCutFiles[] = {
     // picture shifted.
     {"BmpPixelsStartInsideItsHeader", "offset.bmp", [] { return BmpPixelsStartingAt(20); }, ReadFailure::Corrupt},
     {"BmpPixelsStartAtZero", "zero.bmp", [] { return BmpPixelsStartingAt(0); }, ReadFailure::Corrupt},
+    // libjpeg warns of the data that ran out, and makes up the rest.
+    {"JpegCutToHalfWithEndMarker", "half.jpg", [] { return HalfWithEndMarker(false); }},
+    {"ProgressiveJpegCutToHalfWithEndMarker", "half progressive.jpg", [] { return HalfWithEndMarker(true); }},
+    {"JpegWithScanOverwritten", "overwritten.jpg", JpegWithScanOverwritten, ReadFailure::Corrupt},
+    // Too short for the blocks of its first scan.
+    {"JpegClaimingAHugeSize", "huge.jpg", [] { return JpegClaimingAHugeSize(false); }},
+    {"ProgressiveJpegClaimingAHugeSize", "huge progressive.jpg", [] { return JpegClaimingAHugeSize(true); }},
 };
 
 class CutFileTest : public ::testing::TestWithParam<CutFile> {
@@ -283,7 +331,7 @@ TEST_P(CutFileTest, TheLibraryRefusesItAsDamaged) {
   ReadOutcome bitmapRead;
   EXPECT_FALSE(LoadStandardBitmap(path_.c_str(), &InProcessToolkitCodec(), &bitmapRead));
   EXPECT_EQ(bitmapRead.failure, GetParam().failure);
-  EXPECT_EQ(DescribeReadFailure(bitmapRead, GetParam().fileName), Sentence(GetParam().fileName, GetParam().failure));
+  EXPECT_EQ(DescribeReadFailure(bitmapRead, GetParam().fileName), Damaged(GetParam().fileName, GetParam().failure));
 
   // Its row in the list of open images shows the placeholder, not made-up rows.
   const OwnedBitmap thumbnail(LoadFreeImageThumbnail(path_.c_str()));
@@ -294,7 +342,7 @@ TEST_P(CutFileTest, TheCommandLineToolSaysSoAndWritesNothing) {
   const std::string output = dir_.File("out.png");
   const testsupport::ProcessResult run = RunCli({"--quiet", path_, output});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "quenlor-cli: " + Sentence(path_, GetParam().failure) + "\n");
+  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(path_, GetParam().failure) + "\n");
   EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{GetParam().fileName});
 }
 
@@ -332,6 +380,8 @@ const CutFile kLyingHeaders[] = {
     {"Bmp", "claim.bmp", BmpClaiming240Megapixels},
     {"Png", "claim.png", PngClaiming240Megapixels},
     {"Tiff", "claim.tif", TiffClaiming240Megapixels},
+    {"Jpeg", "huge.jpg", [] { return JpegClaimingAHugeSize(false); }},
+    {"ProgressiveJpeg", "huge progressive.jpg", [] { return JpegClaimingAHugeSize(true); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LyingHeaderTest, ::testing::ValuesIn(kLyingHeaders),
@@ -342,20 +392,45 @@ INSTANTIATE_TEST_SUITE_P(Files, CutFileTest, ::testing::ValuesIn(kCutFiles),
 
 // ---- Damage that costs no rows -----------------------------------------------
 
-TEST(RecoveredDamage, IsReadWithAWarning) {
+struct RecoveredFile {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> make;
+  std::function<Bytes()> intact;  // the file before the damage
+  const char* warning;            // part of libjpeg's words for it
+};
+
+std::ostream& operator<<(std::ostream& out, const RecoveredFile& file) { return out << file.name; }
+
+Bytes WithoutEndMarker(const Bytes& jpeg) { return Head(jpeg, jpeg.size() - 2); }
+
+const RecoveredFile kRecoveredFiles[] = {
+    {"JpegWithStrayBytesBetweenMarkers", "stray.jpg", JpegWithExtraneousBytes,
+     [] { return Encoded(Flower(1600, 1000).get(), FIF_JPEG, 90); }, "extraneous bytes"},
+    {"JpegWithoutEndMarker", "no end.jpg", [] { return WithoutEndMarker(PhotoJpeg(false)); },
+     [] { return PhotoJpeg(false); }, "Premature end of JPEG file"},
+    {"ProgressiveJpegWithoutEndMarker", "no end progressive.jpg", [] { return WithoutEndMarker(PhotoJpeg(true)); },
+     [] { return PhotoJpeg(true); }, "Premature end of JPEG file"},
+};
+
+class RecoveredDamage : public ::testing::TestWithParam<RecoveredFile> {};
+
+// Read, with the warning, into the intact file's pixels in every row.
+TEST_P(RecoveredDamage, IsReadWithAWarning) {
   TempDir dir;
-  const std::string path = dir.File("stray.jpg");
-  ASSERT_TRUE(craftedfiles::WriteFile(path, JpegWithExtraneousBytes()));
+  const std::string path = dir.File(GetParam().fileName);
+  const std::string intactPath = dir.File("intact.jpg");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().make()));
+  ASSERT_TRUE(craftedfiles::WriteFile(intactPath, GetParam().intact()));
 
   ReadOutcome read;
   const std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str(), &read);
   ASSERT_TRUE(holder);
   EXPECT_TRUE(holder->GetImage()->IsOk());
   EXPECT_FALSE(read.Failed());
-  EXPECT_NE(read.warning.find("extraneous bytes"), std::string::npos) << read.warning;
+  EXPECT_NE(read.warning.find(GetParam().warning), std::string::npos) << read.warning;
 
-  // FreeImage's own reading of the file, rows and all.
-  const OwnedBitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+  const OwnedBitmap expected(FreeImage_Load(FIF_JPEG, intactPath.c_str(), 0));
   ASSERT_TRUE(expected);
   ReadOutcome bitmapRead;
   const OwnedBitmap bitmap = LoadStandardBitmap(path.c_str(), nullptr, &bitmapRead);
@@ -370,13 +445,20 @@ TEST(RecoveredDamage, IsReadWithAWarning) {
               0)
         << "row " << y;
   }
+  const OwnedBitmap thumbnail(LoadFreeImageThumbnail(path.c_str()));
+  EXPECT_TRUE(thumbnail);
 
   const std::string output = dir.File("out.png");
   const testsupport::ProcessResult run = RunCli({"--quiet", path, output});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "quenlor-cli: warning: " + path + " is damaged but every row was read: " + read.warning + "\n");
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"out.png", "stray.jpg"}));
+  std::vector<std::string> left{GetParam().fileName, "intact.jpg", "out.png"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(FolderEntries(dir.path()), left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RecoveredDamage, ::testing::ValuesIn(kRecoveredFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Whole files keep their pixels -------------------------------------------
 
@@ -489,37 +571,70 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFileTest, ::testing::ValuesIn(kWholeFiles),
 
 // ---- The Stack Filter and "Filter all images" --------------------------------
 
-class CutAmongWholeFiles : public ::testing::Test {
+// The damaged file's middle 5000 bytes overwritten with other bytes.
+Bytes Overwritten(Bytes file) {
+  std::uint32_t state = 12345;
+  for (std::size_t at = file.size() / 2; at < file.size() / 2 + 5000 && at < file.size(); ++at) {
+    state = state * 1103515245u + 12345u;
+    file[at] = static_cast<std::uint8_t>(state >> 16);
+  }
+  return file;
+}
+
+struct DamagedAmongWhole {
+  const char* name;
+  const char* fileName;
+  std::function<Bytes()> make;  // 400 x 300, as the whole files
+  ReadFailure failure;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedAmongWhole& file) { return out << file.name; }
+
+const DamagedAmongWhole kDamagedAmongWhole[] = {
+    {"BmpCutByOneByte", "b.bmp", [] { const Bytes bmp = UnpaddedBmp(); return Head(bmp, bmp.size() - 1); },
+     ReadFailure::EndsEarly},
+    {"JpegCutToHalfWithEndMarker", "b.jpg",
+     [] {
+       Bytes jpeg = Encoded(Flower(400, 300).get(), FIF_JPEG, 90);
+       jpeg.resize(jpeg.size() / 2);
+       jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+       return jpeg;
+     },
+     ReadFailure::EndsEarly},
+    {"JpegWithScanOverwritten", "b.jpg", [] { return Overwritten(Encoded(Flower(400, 300).get(), FIF_JPEG, 90)); },
+     ReadFailure::Corrupt},
+};
+
+class CutAmongWholeFiles : public ::testing::TestWithParam<DamagedAmongWhole> {
  protected:
   void SetUp() override {
     for (const char* name : {"a.png", "c.png"}) {
       ASSERT_TRUE(craftedfiles::WriteFile(dir_.File(name), Encoded(Flower(400, 300).get(), FIF_PNG)));
     }
-    const Bytes bmp = UnpaddedBmp();
-    ASSERT_TRUE(craftedfiles::WriteFile(cut_, Head(bmp, bmp.size() - 1)));
+    ASSERT_TRUE(craftedfiles::WriteFile(cut_, GetParam().make()));
   }
 
   TempDir dir_;
-  const std::string cut_ = dir_.File("b.bmp");
+  const std::string cut_ = dir_.File(GetParam().fileName);
 };
 
-TEST_F(CutAmongWholeFiles, TheStackFilterRefusesTheCutOne) {
+TEST_P(CutAmongWholeFiles, TheStackFilterRefusesTheCutOne) {
   const std::vector<std::string> paths{dir_.File("a.png"), cut_, dir_.File("c.png")};
   const StackResult result = StackImageFiles(paths, nullptr);
   EXPECT_EQ(result.outcome, StackOutcome::UnreadableFile);
   EXPECT_EQ(result.fileIndex, 1u);
-  EXPECT_EQ(result.read.failure, ReadFailure::EndsEarly);
+  EXPECT_EQ(result.read.failure, GetParam().failure);
   EXPECT_FALSE(result.pixels);
-  EXPECT_EQ(DescribeStackFailure(result, paths), Damaged(cut_));
+  EXPECT_EQ(DescribeStackFailure(result, paths), Damaged(cut_, GetParam().failure));
 
   const std::string output = dir_.File("mean.png");
   const testsupport::ProcessResult run = RunCli({"--filter", "stack", "--quiet", paths[0], cut_, paths[2], output});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(cut_) + "\n");
-  EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"a.png", "b.bmp", "c.png"}));
+  EXPECT_EQ(run.output, "quenlor-cli: " + Damaged(cut_, GetParam().failure) + "\n");
+  EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"a.png", GetParam().fileName, "c.png"}));
 }
 
-TEST_F(CutAmongWholeFiles, FilterAllImagesSkipsTheCutOneAndSaysWhy) {
+TEST_P(CutAmongWholeFiles, FilterAllImagesSkipsTheCutOneAndSaysWhy) {
   FilterSettings settings;
   settings.filterType = FilterType::Standard;
   testsupport::RecordingSink sink;
@@ -528,10 +643,13 @@ TEST_F(CutAmongWholeFiles, FilterAllImagesSkipsTheCutOneAndSaysWhy) {
   EXPECT_EQ(summary.written, (std::vector<std::string>{dir_.File("a_filtered.jpg"), dir_.File("c_filtered.jpg")}));
   EXPECT_EQ(summary.failed, std::vector<std::size_t>{1});
   ASSERT_EQ(summary.failedReads.size(), 1u);
-  EXPECT_EQ(summary.failedReads[0].failure, ReadFailure::EndsEarly);
+  EXPECT_EQ(summary.failedReads[0].failure, GetParam().failure);
   EXPECT_EQ(FolderEntries(dir_.path()),
-            (std::vector<std::string>{"a.png", "a_filtered.jpg", "b.bmp", "c.png", "c_filtered.jpg"}));
+            (std::vector<std::string>{"a.png", "a_filtered.jpg", GetParam().fileName, "c.png", "c_filtered.jpg"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, CutAmongWholeFiles, ::testing::ValuesIn(kDamagedAmongWhole),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What each reason says -----------------------------------------------------
 

@@ -95,10 +95,14 @@ Bytes BmpV5(std::uint32_t width, std::uint32_t height) {
 }
 
 // The frame header (SOF0) holds height, then width.
-Bytes Jpeg(std::uint32_t width, std::uint32_t height) {
-  Bytes jpeg = Encoded(FIF_JPEG, 90);
+// A small claim is a whole file of that size: a JPEG file shorter than the
+// blocks its header claims is damaged. A progressive file's header is read
+// without decoding its scans.
+Bytes JpegWith(int flags, std::uint32_t width, std::uint32_t height) {
+  const bool small = width <= 256 && height <= 256;
+  Bytes jpeg = small ? Encoded(FIF_JPEG, flags, width, height) : Encoded(FIF_JPEG, flags);
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
       PutBigEndian16(jpeg, i + 5, height);
       PutBigEndian16(jpeg, i + 7, width);
       return jpeg;
@@ -106,6 +110,11 @@ Bytes Jpeg(std::uint32_t width, std::uint32_t height) {
   }
   ADD_FAILURE() << "no frame header";
   return jpeg;
+}
+
+Bytes Jpeg(std::uint32_t width, std::uint32_t height) { return JpegWith(90, width, height); }
+Bytes ProgressiveJpeg(std::uint32_t width, std::uint32_t height) {
+  return JpegWith(90 | JPEG_PROGRESSIVE, width, height);
 }
 
 // The first directory's width and length entries, short or long.
@@ -259,6 +268,7 @@ std::ostream& operator<<(std::ostream& out, const HeaderFormat& format) { return
 const HeaderFormat kHeaderFormats[] = {
     {"Png", "claim.png", [](std::uint32_t w, std::uint32_t h) { return craftedfiles::PngClaiming(w, h, 1); }},
     {"Bmp", "claim.bmp", Bmp},   {"BmpV5", "claim.bmp", BmpV5}, {"Jpeg", "claim.jpg", Jpeg},
+    {"ProgressiveJpeg", "claim.jpg", ProgressiveJpeg},
     {"Tiff", "claim.tif", [](std::uint32_t w, std::uint32_t h) { return Tiff(w, h); }},
     {"Targa", "claim.tga", Targa}, {"Pnm", "claim.ppm", Pnm},  {"Gif", "claim.gif", Gif},
     {"Dds", "claim.dds", Dds},   {"Sgi", "claim.sgi", Sgi},   {"Psd", "claim.psd", PsdWithRawData},
@@ -767,6 +777,10 @@ TEST(ToolkitFallback, NamesTheReaderByContent) {
   };
   Bytes icon = Cursor();
   icon.at(2) = 1;  // the same image in an icon file
+  // A JPEG whose scan lost its last bytes: libjpeg would make them up, and
+  // so would the toolkit's reader, without a word.
+  Bytes cutJpeg = Encoded(FIF_JPEG, 90, 64, 48);
+  cutJpeg.erase(cutJpeg.end() - 6, cutJpeg.end() - 2);
   Bytes unreadablePngHeader = craftedfiles::PngClaiming(64, 48);
   unreadablePngHeader.at(29) ^= 0xFF;  // the header chunk's checksum
   const Case cases[] = {
@@ -775,6 +789,7 @@ TEST(ToolkitFallback, NamesTheReaderByContent) {
       {"Icon", icon, wxBITMAP_TYPE_ICO},
       {"Png", craftedfiles::PngClaiming(64, 48), wxBITMAP_TYPE_PNG},
       {"Jpeg", Encoded(FIF_JPEG, 90), wxBITMAP_TYPE_JPEG},
+      {"JpegWhoseScanEndsEarly", cutJpeg, wxBITMAP_TYPE_INVALID},
       {"Tiff", Encoded(FIF_TIFF), wxBITMAP_TYPE_TIF},
       {"PngWhoseHeaderCannotBeRead", unreadablePngHeader, wxBITMAP_TYPE_INVALID},
       {"Anymap", Pnm(8, 8), wxBITMAP_TYPE_INVALID},

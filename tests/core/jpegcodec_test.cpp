@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imagefiles/imagedata.h"
+#include "imagefiles/readoutcome.h"
 #include "support/jpegfixtures.h"
 #include "support/testsupport.h"
 
@@ -68,7 +69,7 @@ void ExpectSameBitmap(FIBITMAP* expected, FIBITMAP* actual) {
   EXPECT_EQ(FreeImage_HasPixels(actual), FreeImage_HasPixels(expected));
   const unsigned rowBytes = FreeImage_GetLine(expected);
   unsigned differentRows = 0, firstDifferent = 0;
-  for (unsigned y = 0; y < FreeImage_GetHeight(expected); ++y) {
+  for (unsigned y = 0; FreeImage_HasPixels(expected) && y < FreeImage_GetHeight(expected); ++y) {
     if (std::memcmp(FreeImage_GetScanLine(actual, static_cast<int>(y)),
                     FreeImage_GetScanLine(expected, static_cast<int>(y)), rowBytes) != 0) {
       if (differentRows++ == 0) firstDifferent = y;
@@ -171,7 +172,6 @@ TEST(JpegDecode, GivesFreeImagesBitmapForEveryKindOfFile) {
   for (J_COLOR_SPACE space : {JCS_GRAYSCALE, JCS_CMYK}) {
     JpegSpec other = Spec(space == JCS_CMYK ? "CMYK" : "grey", 203, 101, k444);
     other.space = space;
-    other.takenOn = false;
     specs.push_back(other);
   }
   for (const JpegSpec& spec : specs) ExpectDecodedAsFreeImage(MakeJpeg(spec), spec.takenOn, spec.name);
@@ -193,7 +193,7 @@ TEST(JpegDecode, GivesFreeImagesBitmapForOtherEncodersFiles) {
       {"flower.png.im_q85_luma_subsample.jpg", true},
       {"flower.png.im_q85_420_progr.jpg", true},
       {"flower.png.im_q85_rgb.jpg", true},
-      {"flower.png.im_q85_gray.jpg", false},
+      {"flower.png.im_q85_gray.jpg", true},
       {"flower_small.q85_420_non_interleaved.jpg", true},
       {"flower_small.q85_444_partially_interleaved.jpg", true},
   };
@@ -224,17 +224,58 @@ TEST(JpegDecode, KeepsWhatFreeImageAttaches) {
   ExpectDecodedAsFreeImage(file, true, "camera");
 }
 
-// Damaged files: libjpeg warns where it notices damage and goes on, and
-// FreeImage keeps what it got. The decoder leaves them to FreeImage's reader
-// (a cut file at once, other damage at the first warning: a marker inside
-// the data, zeros that leave bytes over before the end marker), and the
-// loader then refuses a cut file and gives FreeImage's bitmap of the others.
-// Data after the image (a phone's video) is no damage: the loader gives
-// FreeImage's bitmap, from the decoder or not.
-TEST(JpegDecode, LeavesDamagedFilesToFreeImage) {
+// Where each scan's start-of-scan marker is.
+std::vector<std::size_t> ScanMarkers(const Bytes& file) {
+  std::vector<std::size_t> scans;
+  for (std::size_t at = 2; at + 1 < file.size(); ++at) {
+    if (file[at] == 0xFF && file[at + 1] == 0xDA) scans.push_back(at);
+  }
+  return scans;
+}
+
+Bytes Head(const Bytes& file, std::size_t size) { return Bytes(file.begin(), file.begin() + std::ptrdiff_t(size)); }
+
+Bytes WithEndMarker(Bytes file) {
+  file.insert(file.end(), {0xFF, JPEG_EOI});
+  return file;
+}
+
+bool SameRows(FIBITMAP* a, FIBITMAP* b) {
+  if (FreeImage_GetHeight(a) != FreeImage_GetHeight(b) || FreeImage_GetLine(a) != FreeImage_GetLine(b)) return false;
+  for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+    if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), FreeImage_GetLine(a)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Damaged files: libjpeg warns where it notices damage and reads on, making
+// up what it could not read. Every warning is judged: a file whose pixels
+// were lost or made up is refused with the cause, one whose damage cost no
+// pixel is read with the warning. The proof is in the pixels: FreeImage's
+// reader, which keeps whatever libjpeg made, gives the intact file's pixels
+// for every file read and other pixels for every file refused.
+TEST(JpegDecode, JudgesEveryWarningOfADamagedFile) {
   testsupport::TempDir dir;
   const Bytes whole = MakeJpeg(Spec("4:2:0", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}}));
-  const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+  JpegSpec progressiveSpec = Spec("progressive", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}});
+  progressiveSpec.progressive = true;
+  const Bytes progressive = MakeJpeg(progressiveSpec);
+  JpegSpec apartSpec = Spec("a scan per component", 600, 400, {{2, 2}, {1, 1}, {1, 1}});
+  apartSpec.scanPerComponent = true;
+  const Bytes apart = MakeJpeg(apartSpec);
+  JpegSpec restartSpec = Spec("restarts", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}});
+  restartSpec.restartRows = 2;
+  const Bytes restarts = MakeJpeg(restartSpec);
+  const Bytes grey = [] {
+    JpegSpec spec = Spec("grey", 900, 600, k444);
+    spec.space = JCS_GRAYSCALE;
+    return MakeJpeg(spec);
+  }();
+  ASSERT_GT(ScanMarkers(progressive).size(), 3u);
+  ASSERT_EQ(ScanMarkers(apart).size(), 3u);
+
   Bytes marker = whole;
   for (std::size_t at = whole.size() / 2; at < whole.size() / 2 + 64; ++at) marker[at] = 0xFF;
   Bytes zeroed = whole;
@@ -242,32 +283,126 @@ TEST(JpegDecode, LeavesDamagedFilesToFreeImage) {
             zeroed.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3 + 4096), std::uint8_t(0));
   Bytes trailing = whole;
   trailing.insert(trailing.end(), {0x00, 0x00, 0x00, 0x18, 'f', 't', 'y', 'p'});
+  Bytes strayBeforeMarkers = whole;
+  strayBeforeMarkers.insert(strayBeforeMarkers.begin() + 2, {0x12, 0x34, 0x56});
+  // Bytes inside a restart interval: the decoder takes them for data, and
+  // skips what is left over before the next restart marker.
+  Bytes strayInScan = restarts;
+  strayInScan.insert(strayInScan.begin() + std::ptrdiff_t(restarts.size() / 2), 16, std::uint8_t(0x5A));
+  const std::size_t lastScan = ScanMarkers(progressive).back();
+  const std::size_t lastApart = ScanMarkers(apart).back();
+  // The next restart marker where another one is due: libjpeg takes the
+  // interval before it for lost.
+  Bytes restartOutOfPlace = restarts;
+  for (std::size_t at = restarts.size() / 2; at + 1 < restarts.size(); ++at) {
+    if (restartOutOfPlace[at] == 0xFF && (restartOutOfPlace[at + 1] & 0xF8) == 0xD0) {
+      restartOutOfPlace[at + 1] = static_cast<std::uint8_t>(0xD0 | ((restartOutOfPlace[at + 1] + 1) & 7));
+      break;
+    }
+  }
   const struct {
     const char* name;
-    const Bytes& file;
-    bool damaged;
-    bool endsEarly;  // refused by the program's reading, whatever FreeImage makes of it
-  } cases[] = {{"cut", cut, true, true},
-               {"a marker inside", marker, true, false},
-               {"zeroed", zeroed, true, false},
-               {"data after the image", trailing, false, false}};
+    const Bytes& intact;
+    Bytes file;
+    ReadFailure failure;
+    const char* warning;  // for a file read
+  } cases[] = {
+      {"cut", whole, Head(whole, whole.size() * 2 / 3), ReadFailure::EndsEarly, ""},
+      {"cut, end marker appended", whole, WithEndMarker(Head(whole, whole.size() / 2)), ReadFailure::EndsEarly, ""},
+      {"progressive cut, end marker appended", progressive, WithEndMarker(Head(progressive, progressive.size() / 2)),
+       ReadFailure::EndsEarly, ""},
+      {"progressive without its last scan", progressive, Head(progressive, lastScan), ReadFailure::EndsEarly, ""},
+      {"progressive without its last scan, end marker appended", progressive,
+       WithEndMarker(Head(progressive, lastScan)), ReadFailure::EndsEarly, ""},
+      {"a scan per component, the last one missing", apart, WithEndMarker(Head(apart, lastApart)),
+       ReadFailure::EndsEarly, ""},
+      {"restarts, cut", restarts, WithEndMarker(Head(restarts, restarts.size() / 2)), ReadFailure::EndsEarly, ""},
+      {"a marker inside", whole, marker, ReadFailure::Corrupt, ""},
+      {"a restart marker out of place", restarts, restartOutOfPlace, ReadFailure::Corrupt, ""},
+      {"stray bytes inside a scan", restarts, strayInScan, ReadFailure::Corrupt, ""},
+      {"stray bytes between the markers", whole, strayBeforeMarkers, ReadFailure::None,
+       "Corrupt JPEG data: 3 extraneous bytes before marker 0xe0"},
+      {"no end marker", whole, Head(whole, whole.size() - 2), ReadFailure::None, "Premature end of JPEG file"},
+      {"progressive, no end marker", progressive, Head(progressive, progressive.size() - 2), ReadFailure::None,
+       "Premature end of JPEG file"},
+      {"a scan per component, no end marker", apart, Head(apart, apart.size() - 2), ReadFailure::None,
+       "Premature end of JPEG file"},
+      {"grey, no end marker", grey, Head(grey, grey.size() - 2), ReadFailure::None, "Premature end of JPEG file"},
+      {"data after the image", whole, trailing, ReadFailure::None, ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File(std::string(c.name) + ".jpg");
+    const std::string path = dir.File("damaged.jpg");
+    const std::string intactPath = dir.File("intact.jpg");
     WriteFile(path, c.file);
-    const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+    WriteFile(intactPath, c.intact);
+    const Bitmap intact(FreeImage_Load(FIF_JPEG, intactPath.c_str(), 0));
+    const Bitmap freeImages(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+    ASSERT_TRUE(intact && freeImages);
+    const JpegReading reading = ReadJpeg(path.c_str(), 0);
+    const Bitmap decoded(reading.bitmap);
+    EXPECT_EQ(reading.outcome.failure, c.failure);
+    EXPECT_EQ(SameRows(freeImages.get(), intact.get()), c.failure == ReadFailure::None);
+    if (c.failure != ReadFailure::None) {
+      EXPECT_FALSE(decoded);
+      continue;
+    }
+    EXPECT_EQ(reading.outcome.warning, c.warning);
+    ASSERT_TRUE(decoded);
+    ExpectSameBitmap(intact.get(), decoded.get());
+    // The loader says the same; a thumbnail is made of it too.
+    ReadOutcome loaded;
+    const Bitmap bitmap(LoadFreeImageBitmap(path.c_str(), 0, &loaded));
+    EXPECT_FALSE(loaded.Failed());
+    EXPECT_EQ(loaded.warning, c.warning);
+    ExpectSameBitmap(intact.get(), bitmap.get());
+  }
+  // The zeroed stretch is garbled data of one kind or the other.
+  const std::string path = dir.File("zeroed.jpg");
+  WriteFile(path, zeroed);
+  EXPECT_TRUE(IsDamage(ReadJpeg(path.c_str(), 0).outcome.failure));
+}
+
+// A reduced-scale decode (for a thumbnail) reads all the data, and is
+// judged alike; it gives the pixels of FreeImage's reduced-scale load.
+TEST(JpegDecode, JudgesAndDecodesAtReducedScaleAsFreeImage) {
+  testsupport::TempDir dir;
+  JpegSpec spec = Spec("progressive", 1500, 1000, {{2, 2}, {1, 1}, {1, 1}});
+  spec.progressive = true;
+  const Bytes whole = MakeJpeg(spec);
+  const std::string path = dir.File("photo.jpg");
+  for (int side : {1000, 600, 300, 100, 20}) {
+    SCOPED_TRACE(side);
+    WriteFile(path, whole);
+    const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), side << 16));
+    const JpegReading reading = ReadJpeg(path.c_str(), side << 16);
+    const Bitmap decoded(reading.bitmap);
+    ASSERT_TRUE(expected && decoded);
+    EXPECT_EQ(FreeImage_GetWidth(decoded.get()), FreeImage_GetWidth(expected.get()));
+    EXPECT_TRUE(SameRows(decoded.get(), expected.get()));
+    WriteFile(path, WithEndMarker(Head(whole, whole.size() / 2)));
+    EXPECT_EQ(ReadJpeg(path.c_str(), side << 16).outcome.failure, ReadFailure::EndsEarly);
+  }
+}
+
+// The header bitmap without pixels is FreeImage's, attachments and all, and
+// costs no decode of a scan.
+TEST(JpegDecode, GivesFreeImagesHeaderBitmap) {
+  testsupport::TempDir dir;
+  JpegSpec spec = Spec("camera", 640, 480, {{2, 2}, {1, 1}, {1, 1}});
+  spec.progressive = true;
+  JpegSpec grey = Spec("grey", 64, 48, k444);
+  grey.space = JCS_GRAYSCALE;
+  JpegSpec cmyk = Spec("CMYK", 64, 48, k444);
+  cmyk.space = JCS_CMYK;
+  for (const Bytes& file : {MakeJpeg(spec, CameraMarkers()), MakeJpeg(grey), MakeJpeg(cmyk)}) {
+    const std::string path = dir.File("header.jpg");
+    WriteFile(path, file);
+    const Bitmap expected(FreeImage_Load(FIF_JPEG, path.c_str(), FIF_LOAD_NOPIXELS));
+    const JpegReading reading = ReadJpeg(path.c_str(), FIF_LOAD_NOPIXELS);
+    const Bitmap header(reading.bitmap);
     ASSERT_TRUE(expected);
-    const Bitmap decoded(DecodeJpeg(path.c_str()));
-    if (c.damaged) {
-      EXPECT_EQ(decoded, nullptr);
-    }
-    if (decoded) ExpectSameBitmap(expected.get(), decoded.get());
-    const Bitmap loaded(LoadFreeImageBitmap(path.c_str(), 0));
-    if (c.endsEarly) {
-      EXPECT_FALSE(loaded);
-    } else {
-      ExpectSameBitmap(expected.get(), loaded.get());
-    }
+    ExpectSameBitmap(expected.get(), header.get());
   }
 }
 

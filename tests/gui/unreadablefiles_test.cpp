@@ -57,17 +57,37 @@ std::string ExtraneousBytesBeforeTables(const std::string& bytes) {
   return damaged;
 }
 
+// The first half of a file with an end marker appended.
+std::string HalfWithEndMarker(const std::string& bytes) { return KeepFraction(bytes, 0.5) + "\xFF\xD9"; }
+
+// 5000 bytes in the middle overwritten with other bytes.
+std::string Overwritten(const std::string& bytes) {
+  std::string damaged = bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t at = bytes.size() / 2; at < bytes.size() / 2 + 5000 && at < bytes.size(); ++at) {
+    state = state * 1103515245u + 12345u;
+    damaged[at] = static_cast<char>(state >> 16);
+  }
+  return damaged;
+}
+
+std::string WithoutEndMarker(const std::string& bytes) { return bytes.substr(0, bytes.size() - 2); }
+
 class UnreadableFilesTest : public frametest::PhotoFrameTest {
  protected:
   UnreadableFilesTest() { frametest::Pump(); }
 
   // The flower photograph in format (the file's extension), written once
-  // per test through the holder.
+  // per test through the holder; "progressive.jpg" is a progressive JPEG.
   std::string Intact(const std::string& format) {
     const std::string path = directory.File("intact." + format);
     if (!wxFileExists(path)) {
       const std::unique_ptr<ImageData> holder = LoadImageFile(kOpenedPhoto);
-      EXPECT_TRUE(SaveImageFile(holder.get(), path.c_str(), 100)) << path;
+      if (format == "progressive.jpg") {
+        EXPECT_TRUE(FreeImage_Save(FIF_JPEG, holder->GetBitmap(), path.c_str(), 90 | JPEG_PROGRESSIVE)) << path;
+      } else {
+        EXPECT_TRUE(SaveImageFile(holder.get(), path.c_str(), 100)) << path;
+      }
     }
     return path;
   }
@@ -92,6 +112,7 @@ struct CutFile {
   const char* name;    // the damaged file's name
   const char* format;  // the format it was written in
   Damage damage;
+  const char* cause = "it ends before its last row.";
 };
 
 TEST_F(UnreadableFilesTest, ACutFileIsNamedWithItsCauseAndShowsNoMadeUpPicture) {
@@ -103,6 +124,9 @@ TEST_F(UnreadableFilesTest, ACutFileIsNamedWithItsCauseAndShowsNoMadeUpPicture) 
       {"cut after its header.ppm", "ppm", PpmHeaderOnly},
       {"cut to half.png", "png", [](const std::string& b) { return KeepFraction(b, 0.5); }},
       {"cut to half.tif", "tif", [](const std::string& b) { return KeepFraction(b, 0.5); }},
+      {"cut to half, end marker appended.jpg", "jpg", HalfWithEndMarker},
+      {"progressive cut to half, end marker appended.jpg", "progressive.jpg", HalfWithEndMarker},
+      {"overwritten.jpg", "jpg", Overwritten, "some of its data is corrupt."},
   };
   for (const CutFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +140,7 @@ TEST_F(UnreadableFilesTest, ACutFileIsNamedWithItsCauseAndShowsNoMadeUpPicture) 
     ASSERT_NE(frame->displayedImage, nullptr);
     EXPECT_FALSE(frame->displayedImage->IsOk()) << "a made-up picture is shown";
     EXPECT_EQ(frame->ShownSize(), wxSize(0, 0));
-    const std::string why = std::string(c.name) + " is damaged: it ends before its last row.";
+    const std::string why = std::string(c.name) + " is damaged: " + c.cause;
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{why});
     if (!prompts.messages.empty()) {
       EXPECT_EQ(prompts.messages[0].caption, "Error");
@@ -183,16 +207,28 @@ TEST_F(UnreadableFilesTest, ADamagedFileIsNamedWithItsOwnCause) {
 }
 
 TEST_F(UnreadableFilesTest, AJpegRecoveredWithEveryRowIsShownAsItIs) {
-  const std::string path = directory.File("extraneous bytes.jpg");
-  WriteFile(path, ExtraneousBytesBeforeTables(ReadFile(kOpenedPhoto)));
-  const std::unique_ptr<ImageData> intact = LoadImageFile(kOpenedPhoto);
-  ASSERT_TRUE(intact && intact->GetImage()->IsOk());
+  const struct {
+    const char* name;
+    std::string intact;  // the file before the damage
+    Damage damage;
+  } cases[] = {
+      {"extraneous bytes.jpg", kOpenedPhoto, ExtraneousBytesBeforeTables},
+      {"no end marker.jpg", kOpenedPhoto, WithoutEndMarker},
+      {"progressive, no end marker.jpg", Intact("progressive.jpg"), WithoutEndMarker},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory.File(c.name);
+    WriteFile(path, c.damage(ReadFile(c.intact)));
+    const std::unique_ptr<ImageData> intact = LoadImageFile(c.intact.c_str());
+    ASSERT_TRUE(intact && intact->GetImage()->IsOk());
 
-  ASSERT_TRUE(files.Open(frame.frame, {path}));
-  ASSERT_NE(frame->displayedImage, nullptr);
-  ASSERT_TRUE(frame->displayedImage->IsOk());
-  EXPECT_TRUE(Pixels(*frame->displayedImage) == Pixels(*intact->GetImage()));
-  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+    ASSERT_TRUE(files.Open(frame.frame, {path}));
+    ASSERT_NE(frame->displayedImage, nullptr);
+    ASSERT_TRUE(frame->displayedImage->IsOk());
+    EXPECT_TRUE(Pixels(*frame->displayedImage) == Pixels(*intact->GetImage()));
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+  }
 }
 
 TEST_F(UnreadableFilesTest, ATextFileNamedLikeARawPhotoIsExplainedOnceAndNotFiltered) {

@@ -58,6 +58,12 @@ Bytes MakeJpeg(const JpegSpec& spec, const std::vector<Marker>& markers) {
   info.X_density = 300;
   info.Y_density = 240;
   if (spec.progressive) jpeg_simple_progression(&info);
+  jpeg_scan_info scans[MAX_COMPONENTS];
+  if (spec.scanPerComponent) {
+    for (int c = 0; c < info.num_components; ++c) scans[c] = jpeg_scan_info{1, {c, 0, 0, 0}, 0, 63, 0, 0};
+    info.scan_info = scans;
+    info.num_scans = info.num_components;
+  }
   jpeg_start_compress(&info, TRUE);
   for (const Marker& marker : markers) {
     jpeg_write_marker(&info, marker.code, marker.body.data(), static_cast<unsigned>(marker.body.size()));

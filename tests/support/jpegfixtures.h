@@ -29,6 +29,7 @@ struct JpegSpec {
   int quality = 90;
   unsigned restartRows = 0;
   bool progressive = false;
+  bool scanPerComponent = false;  // sequential, one scan for each component
   bool arithmetic = false;
   bool optimize = false;
   bool takenOn = true;  // whether the decoder takes the file on
