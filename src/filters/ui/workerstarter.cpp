@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,12 @@ WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetu
   WorkerRun run;
   const int maximum = std::max(1, setup.maximum);
   HandOverQueue& handOvers = link.HandOvers();
+  // Disabling the main window takes the keyboard focus from the window
+  // that had it (GTK lets no insensitive widget keep it), and enabling it
+  // again gives it to none: the images grid would no longer take Up and
+  // Down after its click opened a photo. The focus goes back once the
+  // window is enabled again, unless that window went meanwhile.
+  const wxWeakRef<wxWindow> focused(wxWindow::FindFocus());
   {
     wxProgressDialog dialog(setup.title, setup.message, maximum, setup.parent, setup.style);
     wxWindowDisabler disabler(&dialog);
@@ -59,5 +67,6 @@ WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetu
     }
   }
   handOvers.Close();
+  if (focused && focused->IsEnabled() && focused->IsShownOnScreen()) focused->SetFocus();
   return run;
 }
