@@ -120,9 +120,13 @@ void QuenlorFrame::StartTimersAndCreateFileDialogs() {
                                     wxDefaultSize, "wxFileDialog");
   PreviewTimer.SetOwner(this, ID_PREVIEWTIMER);
   PreviewTimer.Start(1000, wxTIMER_CONTINUOUS);
+  // No preview style: with it GTK's dialog decodes every highlighted file
+  // whole, on the GUI thread and past the program's checks of image files
+  // (a FIFO named like a photo hangs the program for good, a small PNG that
+  // claims 30000 x 30000 pixels takes gigabytes and tens of seconds).
   OpenFileDialog = new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*",
-                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE | wxFD_PREVIEW,
-                                    wxDefaultPosition, wxDefaultSize, "wxFileDialog");
+                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition,
+                                    wxDefaultSize, "wxFileDialog");
 }
 
 void QuenlorFrame::ConnectHandlers() {
