@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "filters/ui/workerstarter.h"
 #include "frame/quenlorframe.h"
 #include "frame/statusmessages.h"
 
@@ -235,4 +236,7 @@ void QuenlorFrame::ConnectHandlers() {
   Bind(wxEVT_TIMER, &QuenlorFrame::OnStatusMessageTimer, this, ID_STATUSMESSAGETIMER);
   Bind(wxEVT_TIMER, &QuenlorFrame::OnPreviewTimer, this, ID_PREVIEWTIMER);
   Bind(wxEVT_SIZE, &QuenlorFrame::OnSize, this);
+  // The images grid keeps the keyboard after Open and Save As read or
+  // write on a worker, whose file dialog had it last.
+  FollowKeyboardFocus(this);
 }

@@ -1,19 +1,23 @@
 // Up and Down in the images grid browse the open photos, pressed through the
 // X server as a keyboard would: after a click on a row has read its photo
-// on a worker under a progress dialog, and after Open, "Filter image" and
-// Undo have held the window disabled the same way, the grid still has the
+// on a worker under a progress dialog, and after Open, "Filter image", Undo
+// and Save As have held the window disabled the same way (Open and Save As
+// right after their file dialog had the keyboard), the grid still has the
 // keyboard, and the row shown is the grid's current row.
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "frame/userprompts.h"
 #include "photoframefixture.h"
 #include "support/guitestsupport.h"
 
@@ -63,15 +67,48 @@ class BrowseKeysTest : public frametest::PhotoFrameTest {
            frame->ImagesGrid->GetGridCursorRow() == row;
   }
 
-  // Clicks the path cell of row with the mouse.
-  void ClickRow(int row) {
+  // A point inside the path cell of row, on the screen.
+  wxPoint RowCentre(int row) const {
     wxGrid* grid = frame->ImagesGrid;
     const wxRect cell = grid->CellToRect(row, 1);
-    const wxPoint centre = grid->GetGridWindow()->ClientToScreen(
+    return grid->GetGridWindow()->ClientToScreen(
         grid->CalcScrolledPosition(wxPoint(cell.GetLeft() + 20, cell.GetTop() + cell.GetHeight() / 2)));
-    simulator.MouseMove(centre);
+  }
+
+  // Clicks the path cell of row with the mouse.
+  void ClickRow(int row) {
+    simulator.MouseMove(RowCentre(row));
     wxTheApp->Yield(true);
     simulator.MouseClick();
+  }
+
+  // Shows the window's own file dialog as a person meets it: it takes the
+  // keyboard from the images grid (without a window manager the keyboard
+  // goes where the pointer is), and is closed with the pointer back over
+  // the grid; paths are what the person chose in it.
+  void ChooseInTheFileDialog(const std::vector<std::string>& paths) {
+    SetFileChooser([this, paths](wxFileDialog& dialog) {
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+      const wxWindow* grid = frame->ImagesGrid->GetGridWindow();
+      wxTimer poll;
+      poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dialog.IsShownOnScreen()) return;
+        const bool taken = wxWindow::FindFocus() != grid;
+        if (!taken && Clock::now() < end) {
+          simulator.MouseMove(dialog.GetScreenRect().GetPosition() + wxPoint(200, 200));
+          return;
+        }
+        EXPECT_TRUE(taken) << "the file dialog never took the keyboard";
+        poll.Stop();
+        simulator.MouseMove(RowCentre(0));
+        dialog.EndModal(wxID_CANCEL);
+      });
+      poll.Start(20);
+      dialog.ShowModal();
+      wxArrayString chosen;
+      for (const std::string& path : paths) chosen.Add(wxString::FromUTF8(path));
+      return chosen;
+    });
   }
 
   // Presses key (with modifiers) and waits until row is shown.
@@ -119,6 +156,24 @@ TEST_F(BrowseKeysTest, DownStillBrowsesAfterOpenFilterImageAndUndo) {
   ASSERT_FALSE(frame->undoHistory.HasItems());
   PressAndExpect(WXK_UP, wxMOD_NONE, 1);
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(BrowseKeysTest, DownStillBrowsesAfterTheFileDialogsOfSaveAsAndOpenHeldTheKeyboard) {
+  ASSERT_TRUE(files.Open(frame.frame, {photos[0], photos[1], photos[2]}));
+  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(1); }, [&] { return Shows(1); })) << "the click on row 2 was not taken";
+
+  const std::string copy = directory.File("kopia.png");
+  ChooseInTheFileDialog({copy});
+  ASSERT_TRUE(frametest::SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");
+  PressAndExpect(WXK_DOWN, wxMOD_NONE, 2);
+
+  ChooseInTheFileDialog({photos[0], photos[1], photos[2]});
+  ASSERT_TRUE(RunLoopUntil([&] { simulator.Char('o', wxMOD_CONTROL); },
+                           [&] { return frame->ImagesGrid->GetNumberRows() == 3 && Shows(0); }))
+      << "Ctrl-O did not open the photos";
+  PressAndExpect(WXK_DOWN, wxMOD_NONE, 1);
 }
 
 }  // namespace

@@ -49,3 +49,9 @@ struct WorkerRun {
 // maximum would give the main window back while the worker runs.
 // The caller still owns worker and deletes it afterwards.
 WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetup& setup);
+
+// Lets RunWorker give the keyboard focus back to the window of topLevel that
+// had it last also when a dialog that has just closed still holds it, as
+// the file dialogs of Open and Save As do when their run starts. Call it
+// once, when topLevel is made.
+void FollowKeyboardFocus(wxWindow* topLevel);
