@@ -34,11 +34,10 @@
 
 namespace {
 
-// Writing a photo of today's size takes seconds as PNG (a third of a second
-// as JPEG): a worker writes it under a progress dialog and the busy cursor,
-// while the window stays alive. The GUI thread only reads the image
-// meanwhile, and nothing can change it: the window is disabled. True when
-// write succeeded.
+// Writing a photo of today's size takes seconds as PNG: a worker writes it
+// under a progress dialog and the busy cursor, while the window stays
+// alive. The GUI thread only reads the image meanwhile, and nothing can
+// change it: the window is disabled. True when write succeeded.
 bool WriteWithProgress(wxWindow* frame, const std::function<bool()>& write) {
   wxBusyCursor busy;
   bool written = false;
@@ -261,13 +260,13 @@ void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {
     // The quality is asked here, before the write: a dialog belongs to the
     // GUI thread.
     int quality = 100;
-    bool chosen = true;
+    bool qualityChosen = true;
     if (wxMatchWild("*.jpg", name, false)) {
       quality = 90;
-      chosen = AskJpegQuality(this, &quality) == wxID_OK;
+      qualityChosen = AskJpegQuality(this, &quality) == wxID_OK;
     }
     ImageData* holder = displayedImageData.get();
-    saved = chosen && WriteWithProgress(this, [holder, &target, quality] {
+    saved = qualityChosen && WriteWithProgress(this, [holder, &target, quality] {
               return SaveImageFile(holder, target.c_str(), quality);
             });
   }
