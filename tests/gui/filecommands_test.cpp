@@ -245,7 +245,7 @@ TEST_F(FileCommandsTest, SaveAsAsksTheJpegQualityOnlyForJpgNames) {
       {"photo.png", false, wxID_OK, true},
       {"cancelled.jpg", true, wxID_CANCEL, false},
       // The worker's failed write is told on the GUI thread as before.
-      {"no such folder/photo.png", false, wxID_OK, false},
+      {"no such folder/photo.jpeg", false, wxID_OK, false},
   };
   for (const SaveAsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,11 +286,8 @@ TEST_F(FileCommandsTest, SaveWithoutAnImageShowsTheFailure) {
 TEST_F(FileCommandsTest, SaveThatCannotWriteSaysSo) {
   const std::string album = directory.File("album");
   ASSERT_EQ(mkdir(album.c_str(), 0700), 0);
-  const std::string copy = album + "/kopia.png";
-  {
-    std::unique_ptr<ImageData> holder = LoadImageFile(kPhoto);
-    ASSERT_TRUE(SaveImageFile(holder.get(), copy.c_str(), 100));
-  }
+  const std::string copy = album + "/kopia.jpg";
+  frametest::WriteFile(copy, frametest::ReadFile(kPhoto));
   Open({copy});
   ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk());
   // The folder goes while the photo is shown: there is nowhere to write.
