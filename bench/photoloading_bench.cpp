@@ -1,7 +1,7 @@
 // How long the real main window's GUI thread stays blocked while a
-// photographer opens a big photo, clicks its row, filters it and undoes
-// the run: at 24 and 40 megapixels, the photos made at run time as JPEG
-// files.
+// photographer opens a big photo, clicks its row, filters it, undoes the
+// run and saves it as PNG or JPEG: at 24 and 40 megapixels, the photos made
+// at run time as JPEG files.
 //
 // A timer ticks every 2 ms on the GUI thread; its ticks only arrive while
 // that thread processes events, so the longest gap between two ticks (or
@@ -12,8 +12,9 @@
 //
 // It drives the window through its commands only, so the same file builds
 // against an earlier checkout of the program as well: build both and run
-// the two binaries in turn to compare them in one sitting. It needs a
-// display:
+// the two binaries in turn to compare them in one sitting. The PNG save is
+// also measured as the GUI thread's own write, the way Save As wrote before
+// a worker did, for a comparison within one run. It needs a display:
 //   xvfb-run -a -s '-screen 0 1600x1000x24' build/bench/bench_photoloading_bench
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -33,7 +34,9 @@
 #include "benchsupport.h"
 #include "filters/filtersettings.h"
 #include "frame/quenlorframe.h"
+#include "frame/savejpgfiledialog.h"
 #include "frame/userprompts.h"
+#include "imagefiles/imagedata.h"
 #include "windowbenchmain.h"
 
 namespace {
@@ -81,11 +84,14 @@ class PhotoWindow {
   PhotoWindow(unsigned width, unsigned height)
       : first_(folder_.Path("first.jpg")), second_(folder_.Path("second.jpg")) {
     benchsupport::SaveNoisyPhoto(width, height, {first_, second_}, 90);
-    // A failed step would otherwise wait for a click on its message.
-    SetMessagePresenter([](const wxString& message, const wxString&, long, wxWindow*) {
-      std::fprintf(stderr, "message: %s\n", message.utf8_str().data());
+    // A failed step would otherwise wait for a click on its message; the
+    // report that a save succeeded is not worth a line.
+    SetMessagePresenter([](const wxString& message, const wxString&, long style, wxWindow*) {
+      if ((style & wxICON_ERROR) != 0) std::fprintf(stderr, "message: %s\n", message.utf8_str().data());
       return wxOK;
     });
+    // Save As to a .jpg asks for the quality: the preset is taken.
+    SetJpegQualityAsker([](wxWindow*, int*) { return wxID_OK; });
     filterSettings = FilterSettings();
     frame = new QuenlorFrame(nullptr, wxID_ANY);
     frame->SetSize(1400, 800);
@@ -95,6 +101,7 @@ class PhotoWindow {
   ~PhotoWindow() {
     frame->Destroy();
     Settle();
+    SetJpegQualityAsker(nullptr);
     SetMessagePresenter(nullptr);
   }
 
@@ -124,6 +131,26 @@ class PhotoWindow {
   void Undo() {
     wxCommandEvent undo(wxEVT_MENU, QuenlorFrame::ID_UNDOMENUITEM);
     frame->GetEventHandler()->ProcessEvent(undo);
+  }
+
+  // File > Save As of the photo shown to name in the benchmark's folder.
+  void SaveAs(const char* name) {
+    const std::string target = folder_.Path(name);
+    SetFileChooser([target](wxFileDialog&) {
+      wxArrayString paths;
+      paths.Add(target);
+      return paths;
+    });
+    wxCommandEvent saveAs(wxEVT_MENU, QuenlorFrame::ID_SAVEASMENUITEM);
+    frame->GetEventHandler()->ProcessEvent(saveAs);
+    SetFileChooser(nullptr);
+  }
+
+  // The write that Save As makes of a .png name, made by the GUI thread.
+  void WritePngOnGuiThread(const char* name) {
+    if (!SaveImageFile(frame->displayedImageData.get(), folder_.Path(name).c_str(), 100)) {
+      std::fprintf(stderr, "the PNG could not be written\n");
+    }
   }
 
   // Lets the toolkit paint whatever is pending.
@@ -222,6 +249,24 @@ void BM_Undo(benchmark::State& state) {
                    [](PhotoWindow& window) { window.Undo(); }, nullptr});
 }
 
+// File > Save As of the photo shown to a .png name, until the message that
+// it was saved.
+void BM_SaveAsPng(benchmark::State& state) {
+  RunSteps(state, {OpenOne, nullptr, [](PhotoWindow& window) { window.SaveAs("saved.png"); }, nullptr});
+}
+
+// The same write made by the GUI thread itself: what Save As to .png
+// blocked the window for when it wrote the file there.
+void BM_SaveAsPngOnGuiThread(benchmark::State& state) {
+  RunSteps(state, {OpenOne, nullptr, [](PhotoWindow& window) { window.WritePngOnGuiThread("saved.png"); },
+                   nullptr});
+}
+
+// File > Save As to a .jpg name at the preset quality.
+void BM_SaveAsJpg(benchmark::State& state) {
+  RunSteps(state, {OpenOne, nullptr, [](PhotoWindow& window) { window.SaveAs("saved.jpg"); }, nullptr});
+}
+
 void Register(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(24)->Arg(40)->ArgName("MP")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -230,6 +275,9 @@ BENCHMARK(BM_Open)->Apply(Register);
 BENCHMARK(BM_RowClick)->Apply(Register);
 BENCHMARK(BM_FilterImage)->Apply(Register);
 BENCHMARK(BM_Undo)->Apply(Register);
+BENCHMARK(BM_SaveAsPng)->Apply(Register);
+BENCHMARK(BM_SaveAsPngOnGuiThread)->Apply(Register);
+BENCHMARK(BM_SaveAsJpg)->Apply(Register);
 
 }  // namespace
 

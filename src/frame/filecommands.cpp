@@ -2,6 +2,7 @@
 // back: Open File, the images grid's selection, AddImage, Close File, Save,
 // Save As and Undo.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,21 @@
 #include "imagefiles/thumbnail.h"
 #include "imagefiles/ui/imagecellrenderer.h"
 #include "imagefiles/ui/photoforview.h"
+
+namespace {
+
+// Writing a photo of today's size takes seconds as PNG: a worker writes it
+// under a progress dialog and the busy cursor, while the window stays
+// alive. The GUI thread only reads the image meanwhile, and nothing can
+// change it: the window is disabled. True when write succeeded.
+bool WriteWithProgress(wxWindow* frame, const std::function<bool()>& write) {
+  wxBusyCursor busy;
+  bool written = false;
+  RunOneStepWithProgress(frame, _("Please wait, saving the image"), [&written, &write] { written = write(); });
+  return written;
+}
+
+}  // namespace
 
 void QuenlorFrame::FreeImageView() {
   if (displayedImageData != nullptr) {
@@ -225,7 +241,9 @@ void QuenlorFrame::OnSave(wxCommandEvent& /*event*/) {
   }
   // The toolkit's writer, chosen by the extension; the file is replaced only
   // after a complete write. A failure is said, never passed off as a save.
-  if (!SaveImageWithToolkitWriter(*displayedImage, FileSystemPath(currentPath).c_str())) {
+  const wxImage& image = *displayedImage;
+  const std::string target = FileSystemPath(currentPath);
+  if (!WriteWithProgress(this, [&image, &target] { return SaveImageWithToolkitWriter(image, target.c_str()); })) {
     ShowMessage(_("Can not save the image"), _("Error"), wxOK | wxICON_ERROR, this);
   }
 }
@@ -239,13 +257,18 @@ void QuenlorFrame::OnSaveAs(wxCommandEvent& /*event*/) {
   const std::string target = FileSystemPath(chosen[0]);
   bool saved = false;
   if (displayedImageData != nullptr && displayedImage != nullptr && displayedImage->IsOk() && !target.empty()) {
+    // The quality is asked here, before the write: a dialog belongs to the
+    // GUI thread.
+    int quality = 100;
+    bool qualityChosen = true;
     if (wxMatchWild("*.jpg", name, false)) {
-      int quality = 90;
-      saved = AskJpegQuality(this, &quality) == wxID_OK &&
-              SaveImageFile(displayedImageData.get(), target.c_str(), quality);
-    } else {
-      saved = SaveImageFile(displayedImageData.get(), target.c_str(), 100);
+      quality = 90;
+      qualityChosen = AskJpegQuality(this, &quality) == wxID_OK;
     }
+    ImageData* holder = displayedImageData.get();
+    saved = qualityChosen && WriteWithProgress(this, [holder, &target, quality] {
+              return SaveImageFile(holder, target.c_str(), quality);
+            });
   }
   if (saved) {
     ShowMessage(_("Image saved successfully"), _("Image saved"), wxOK, this);

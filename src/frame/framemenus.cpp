@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "filters/ui/workerstarter.h"
 #include "frame/quenlorframe.h"
 #include "frame/statusmessages.h"
 
@@ -120,9 +121,13 @@ void QuenlorFrame::StartTimersAndCreateFileDialogs() {
                                     wxDefaultSize, "wxFileDialog");
   PreviewTimer.SetOwner(this, ID_PREVIEWTIMER);
   PreviewTimer.Start(1000, wxTIMER_CONTINUOUS);
+  // No preview style: with it GTK's dialog decodes every highlighted file
+  // whole, on the GUI thread and past the program's checks of image files
+  // (a FIFO named like a photo hangs the program for good, a small PNG that
+  // claims 30000 x 30000 pixels takes gigabytes and tens of seconds).
   OpenFileDialog = new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*",
-                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE | wxFD_PREVIEW,
-                                    wxDefaultPosition, wxDefaultSize, "wxFileDialog");
+                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition,
+                                    wxDefaultSize, "wxFileDialog");
 }
 
 void QuenlorFrame::ConnectHandlers() {
@@ -231,4 +236,7 @@ void QuenlorFrame::ConnectHandlers() {
   Bind(wxEVT_TIMER, &QuenlorFrame::OnStatusMessageTimer, this, ID_STATUSMESSAGETIMER);
   Bind(wxEVT_TIMER, &QuenlorFrame::OnPreviewTimer, this, ID_PREVIEWTIMER);
   Bind(wxEVT_SIZE, &QuenlorFrame::OnSize, this);
+  // The images grid keeps the keyboard after Open and Save As read or
+  // write on a worker, whose file dialog had it last.
+  FollowKeyboardFocus(this);
 }

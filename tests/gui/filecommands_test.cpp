@@ -1,6 +1,7 @@
 // The file commands, "Filter image" and Undo on a real photograph: what the
 // view shows, what is written, and that the temporary files behind Undo go.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -243,6 +244,8 @@ TEST_F(FileCommandsTest, SaveAsAsksTheJpegQualityOnlyForJpgNames) {
       {"photo.jpeg", false, wxID_OK, true},
       {"photo.png", false, wxID_OK, true},
       {"cancelled.jpg", true, wxID_CANCEL, false},
+      // The worker's failed write is told on the GUI thread as before.
+      {"no such folder/photo.jpeg", false, wxID_OK, false},
   };
   for (const SaveAsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +281,23 @@ TEST_F(FileCommandsTest, SaveWithoutAnImageShowsTheFailure) {
   EXPECT_EQ(prompts.messages[0].caption, "Error");
   EXPECT_EQ(qualityQuestions, 0);
   EXPECT_FALSE(wxFileExists(directory.File("nothing.png")));
+}
+
+TEST_F(FileCommandsTest, SaveThatCannotWriteSaysSo) {
+  const std::string album = directory.File("album");
+  ASSERT_EQ(mkdir(album.c_str(), 0700), 0);
+  const std::string copy = album + "/kopia.jpg";
+  frametest::WriteFile(copy, frametest::ReadFile(kPhoto));
+  Open({copy});
+  ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk());
+  // The folder goes while the photo is shown: there is nowhere to write.
+  ASSERT_EQ(unlink(copy.c_str()), 0);
+  ASSERT_EQ(rmdir(album.c_str()), 0);
+  ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEMENUITEM));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Can not save the image");
+  EXPECT_EQ(prompts.messages[0].caption, "Error");
+  EXPECT_FALSE(wxDirExists(album));
 }
 
 TEST_F(FileCommandsTest, SaveWritesTheShownImageToItsFile) {

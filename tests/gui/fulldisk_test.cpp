@@ -1,11 +1,13 @@
 // The main window's writers on a full disk, simulated by a limit on the
-// size of files in a child process: "Save settings", Save and Save As report
-// failure and leave the previous file as it was; an Undo snapshot that does
-// not fit leaves no file. No temporary file is left behind.
+// size of files: "Save settings", Save and Save As report failure and leave
+// the previous file as it was; an Undo snapshot that does not fit leaves no
+// file. No temporary file is left behind.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,6 +78,32 @@ TEST_F(SettingsFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
 
 // ---- Save and Save As ------------------------------------------------------
 
+// While it lives, no file of this process grows past bytes, as on a full
+// disk: writes beyond fail with EFBIG instead of ending the process. The
+// limit and the signal's handling are as before afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousSignal_ = signal(SIGXFSZ, SIG_IGN);
+    set_ = getrlimit(RLIMIT_FSIZE, &previous_) == 0;
+    // Only the soft limit changes: it can be raised again without privilege.
+    const rlimit limit{std::min(bytes, previous_.rlim_max), previous_.rlim_max};
+    set_ = set_ && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    if (set_) setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit previous_{};
+  bool set_ = false;
+  void (*previousSignal_)(int) = SIG_DFL;
+};
+
 // Noise does not compress: about 200 KB in any format, far over the limit.
 void WriteNoisyPng(const std::string& path, unsigned seed) {
   std::mt19937 random(seed);
@@ -100,20 +128,22 @@ class SaveFullDiskTest : public ::testing::Test {
     std::fill(frame_->displayedImage->GetData(), frame_->displayedImage->GetData() + 3 * 256 * 16, 0);
   }
 
-  // Runs a menu command in a child whose files cannot grow past bytes; the
-  // report's text holds the messages the window showed.
-  ChildReport CommandWithLimit(void (QuenlorFrame::*command)(wxCommandEvent&), rlim_t bytes) {
-    QuenlorFrame* frame = frame_.frame;
-    const RecordedPrompts& prompts = prompts_;
-    return RunInChild([frame, &prompts, command, bytes](ChildReport& report) {
-      if (!LimitFileSize(bytes)) return;
+  // Runs a menu command while the files of this process cannot grow past
+  // bytes, and returns the messages the window showed, one a line. Not in
+  // a child process: the command writes on a worker under a progress
+  // dialog, and a child would talk to the display over its parent's
+  // connection.
+  std::string CommandWithLimit(void (QuenlorFrame::*command)(wxCommandEvent&), rlim_t bytes) {
+    prompts_.messages.clear();
+    {
+      const FileSizeLimit limit(bytes);
+      EXPECT_TRUE(limit.set());
       wxCommandEvent event(wxEVT_MENU);
-      (frame->*command)(event);
-      std::string shown;
-      for (const frametest::Message& message : prompts.messages) shown += message.text + "\n";
-      std::snprintf(report.text, sizeof report.text, "%s", shown.c_str());
-      report.status = 0;
-    });
+      (frame_.frame->*command)(event);
+    }
+    std::string shown;
+    for (const frametest::Message& message : prompts_.messages) shown += message.text + "\n";
+    return shown;
   }
 
   FreshWorkingDirectory directory_;
@@ -124,17 +154,13 @@ class SaveFullDiskTest : public ::testing::Test {
 };
 
 TEST_F(SaveFullDiskTest, SaveReportsTheFailureAndKeepsThePreviousFile) {
-  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSave, 16 * 1024);
-  EXPECT_EQ(report.status, 0);
-  EXPECT_STREQ(report.text, "Can not save the image\n");
+  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, 16 * 1024), "Can not save the image\n");
   EXPECT_TRUE(ReadText(photo_) == photoBytes_) << "the file was changed by a save that could not complete";
   EXPECT_EQ(testsupport::FolderEntries(directory_.path()), std::vector<std::string>{"photo.png"});
 }
 
 TEST_F(SaveFullDiskTest, SaveReplacesTheFileWithRoomToWrite) {
-  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSave, RLIM_INFINITY);
-  EXPECT_EQ(report.status, 0);
-  EXPECT_STREQ(report.text, "");
+  EXPECT_EQ(CommandWithLimit(&QuenlorFrame::OnSave, RLIM_INFINITY), "");
   EXPECT_FALSE(ReadText(photo_) == photoBytes_);
   std::unique_ptr<ImageData> saved = LoadImageFile(photo_.c_str());
   ASSERT_TRUE(saved && saved->GetImage()->IsOk());
@@ -151,9 +177,9 @@ TEST_F(SaveFullDiskTest, SaveAsReportsTheFailureAndKeepsTheFileItWouldReplace) {
     chosen.Add(wxString(copy));
     return chosen;
   });
-  const ChildReport report = CommandWithLimit(&QuenlorFrame::OnSaveAs, 16 * 1024);
+  const std::string shown = CommandWithLimit(&QuenlorFrame::OnSaveAs, 16 * 1024);
   SetFileChooser(nullptr);
-  EXPECT_STREQ(report.text, "Can not save the image\n");
+  EXPECT_EQ(shown, "Can not save the image\n");
   EXPECT_TRUE(ReadText(copy) == copyBytes);
   EXPECT_EQ(testsupport::FolderEntries(directory_.path()), (std::vector<std::string>{"copy.png", "photo.png"}));
 }

@@ -1,8 +1,10 @@
-// While a photo of today's size opens, its row is clicked, it is filtered
-// and the run undone, the window goes on working: a timer's ticks keep
-// arriving on the GUI thread while the photo is read or written, a
-// progress dialog says what happens, and the cursor shows that the
+// While a photo of today's size opens, its row is clicked, it is filtered,
+// the run undone and the photo saved, the window goes on working: a timer's
+// ticks keep arriving on the GUI thread while the photo is read or written,
+// a progress dialog says what happens, and the cursor shows that the
 // program is busy from the start.
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 
 #include "cameraphoto.h"
 #include "framefixture.h"
+#include "imagefiles/imageguard.h"
 #include "photoframefixture.h"
 #include "support/guitestsupport.h"
 
@@ -99,6 +102,31 @@ TEST_F(WindowStaysAliveTest, OpeningClickingFilteringAndUndoingA24MegapixelPhoto
   EXPECT_FALSE(frame->undoHistory.HasItems());
 
   EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_FALSE(wxIsBusy());
+  EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(WindowStaysAliveTest, SavingA24MegapixelPhotoAsPngAndSavingItAgain) {
+  ASSERT_TRUE(files.Open(frame.frame, {first}));
+  ASSERT_TRUE(frame->displayedImage != nullptr && frame->displayedImage->IsOk());
+
+  // Seconds of PNG encoding, written by a worker: the ticks keep coming.
+  const std::string target = directory.File("zapisane zdjęcie.png");
+  files.Choose({target});
+  ticks.Record([&] { ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEASMENUITEM)); });
+  ExpectAliveUnder("Please wait, saving the image");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Image saved successfully");
+  const std::optional<ImageHeaderSize> written = ReadImageHeaderSize(target.c_str());
+  ASSERT_TRUE(written.has_value()) << "no PNG was written";
+  EXPECT_EQ(written->width, static_cast<std::uint32_t>(cameraphoto::kWidth));
+  EXPECT_EQ(written->height, static_cast<std::uint32_t>(cameraphoto::kHeight));
+
+  // Save writes the opened JPEG again, the same way.
+  ticks.Record([&] { ASSERT_TRUE(SendMenu(frame.frame, QuenlorFrame::ID_SAVEMENUITEM)); });
+  ExpectAliveUnder("Please wait, saving the image");
+  EXPECT_EQ(prompts.messages.size(), 1u) << prompts.messages.back().text;
+
   EXPECT_FALSE(wxIsBusy());
   EXPECT_TRUE(frame->IsEnabled());
 }

@@ -42,9 +42,16 @@ struct WorkerRun {
 // shows the progress dialog, disables every other top-level window, calls
 // Create() and Run(), pumps as described above, runs the hand-overs still
 // queued after the worker has ended, joins, destroys the dialog and closes
-// the link's queue. Call it on the GUI thread, with the link the worker was
-// given. The dialog shows at most maximum - 1 until the end: the filters
-// report 100 before their last steps, and an auto-hiding dialog that hides
-// at its maximum would give the main window back while the worker runs.
+// the link's queue; the window that had the keyboard focus has it again.
+// Call it on the GUI thread, with the link the worker was given. The
+// dialog shows at most maximum - 1 until the end: the filters report 100
+// before their last steps, and an auto-hiding dialog that hides at its
+// maximum would give the main window back while the worker runs.
 // The caller still owns worker and deletes it afterwards.
 WorkerRun RunWorker(wxThread& worker, WorkerLink& link, const ProgressDialogSetup& setup);
+
+// Lets RunWorker give the keyboard focus back to the window of topLevel that
+// had it last also when a dialog that has just closed still holds it, as
+// the file dialogs of Open and Save As do when their run starts. Call it
+// once, when topLevel is made.
+void FollowKeyboardFocus(wxWindow* topLevel);
