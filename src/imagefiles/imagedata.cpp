@@ -7,8 +7,8 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
+#include "imagefiles/encodedimagestream.h"
 #include "imagefiles/filepath.h"
 #include "imagefiles/pixelcopy.h"
 #include "imagefiles/safefile.h"
@@ -26,10 +26,9 @@ bool SaveImageWithToolkitWriter(const wxImage& image, const char* path) {
   if (handler == nullptr) return false;
   // Encoding into memory lets every error show: a file stream's failed
   // write would still count as a saved image.
-  wxMemoryOutputStream encoded;
+  EncodedImageStream encoded;
   if (!image.SaveFile(encoded, handler->GetType())) return false;
-  const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
-  return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
+  return WriteBytesAtomically(path, encoded.data(), encoded.size());
 }
 
 void ImageData::Clear() {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 #include "imagefiles/cutfiles.h"
+#include "imagefiles/encodedimagestream.h"
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/safefile.h"
@@ -107,10 +107,9 @@ bool SaveWithToolkit(wxImage& image, const char* path, int quality) {
   if (!ToolkitTypeForName(path, &type)) return false;
   wxLogNull quiet;
   if (type == wxBITMAP_TYPE_JPEG) image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
-  wxMemoryOutputStream encoded;
+  EncodedImageStream encoded;
   if (!image.SaveFile(encoded, type)) return false;
-  const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
-  return WriteBytesAtomically(path, buffer->GetBufferStart(), encoded.GetLength());
+  return WriteBytesAtomically(path, encoded.data(), encoded.size());
 }
 
 const ToolkitCodec& InProcessToolkitCodec() {
