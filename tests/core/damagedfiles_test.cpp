@@ -37,6 +37,7 @@
 #include "imagefiles/toolkitfiles.h"
 #include "support/bmpwriter.h"
 #include "support/childprocess.h"
+#include "support/psdwriter.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
 
@@ -190,6 +191,19 @@ Bytes PalettePcx() {
   return onePlaneOf8Bits ? pcx : Bytes();
 }
 
+// The small flower as a Photoshop file.
+Bytes SmallPsd() {
+  FIBITMAP* flower = SmallFlower().get();
+  Bytes rgb;
+  for (unsigned y = 0; y < kHeight; ++y) {
+    const BYTE* line = FreeImage_GetScanLine(flower, static_cast<int>(kHeight - 1 - y));
+    for (unsigned x = 0; x < kWidth; ++x, line += 3) {
+      rgb.insert(rgb.end(), {line[FI_RGBA_RED], line[FI_RGBA_GREEN], line[FI_RGBA_BLUE]});
+    }
+  }
+  return psdwriter::Write(kWidth, kHeight, rgb.data());
+}
+
 // Targa files end with an optional 26-byte footer after their pixels.
 constexpr std::size_t kTargaFooter = 26;
 
@@ -292,7 +306,7 @@ const CutFile kCutFiles[] = {
     {"BmpClaiming240Megapixels", "claim.bmp", BmpClaiming240Megapixels},
     {"PngClaiming240Megapixels", "claim.png", PngClaiming240Megapixels},
     {"TiffClaiming240Megapixels", "claim.tif", TiffClaiming240Megapixels},
-    {"PsdCut", "cut.psd", [] { const Bytes psd = Small(FIF_PSD); return Head(psd, psd.size() / 2); }},
+    {"PsdCut", "cut.psd", [] { const Bytes psd = SmallPsd(); return Head(psd, psd.size() / 2); }},
     {"PngShortOfItsLastRows", "short.png", PngShortOfItsLastRows},
     {"PngWithABadChecksum", "checksum.png", PngWithABadChecksum, ReadFailure::Corrupt},
     // A reader would take header bytes for pixels: colours rotated, or the
@@ -488,7 +502,7 @@ const WholeFile kWholeFiles[] = {
     {"Png", "whole.png", [] { return Small(FIF_PNG); }, true},
     {"PngWithTrailingBytes", "trailing.png", [] { return WithTrailingBytes(Small(FIF_PNG)); }, true},
     {"PngInterlaced", "interlaced.png", [] { return Small(FIF_PNG, PNG_INTERLACED); }, true},
-    {"Psd", "whole.psd", [] { return Small(FIF_PSD); }, true},
+    {"Psd", "whole.psd", SmallPsd, true},
     {"Tiff", "whole.tif", [] { return Small(FIF_TIFF); }, true},
     {"TiffUncompressed", "raw.tif", [] { return Small(FIF_TIFF, TIFF_NONE); }, true},
     {"PpmBinary", "whole.ppm", [] { return Small(FIF_PPM, PNM_SAVE_RAW); }, true},

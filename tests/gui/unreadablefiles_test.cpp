@@ -20,6 +20,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/ui/imagecellrenderer.h"
 #include "photoframefixture.h"
+#include "support/psdwriter.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ class UnreadableFilesTest : public frametest::PhotoFrameTest {
       const std::unique_ptr<ImageData> holder = LoadImageFile(kOpenedPhoto);
       if (format == "progressive.jpg") {
         EXPECT_TRUE(FreeImage_Save(FIF_JPEG, holder->GetBitmap(), path.c_str(), 90 | JPEG_PROGRESSIVE)) << path;
+      } else if (format == "psd") {
+        // FreeImage's PSD writer leaks a row's buffer: the file is made here.
+        const wxImage& image = *holder->GetImage();
+        const psdwriter::Bytes psd = psdwriter::Write(static_cast<std::uint32_t>(image.GetWidth()),
+                                                      static_cast<std::uint32_t>(image.GetHeight()), image.GetData());
+        WriteFile(path, std::string(psd.begin(), psd.end()));
       } else {
         EXPECT_TRUE(SaveImageFile(holder.get(), path.c_str(), 100)) << path;
       }
