@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "imagefiles/filebytes.h"
 #include "imagefiles/imageguard.h"
@@ -130,38 +131,91 @@ bool BmpStructureIsSound(const char* path) {
 
 namespace {
 
-// One image of an icon or cursor: an info header at offset, then its
-// colours and mask (the header's height counts both).
-bool IconImageIsSound(std::FILE* file, long fileSize, std::uint32_t offset) {
-  unsigned char info[20];
-  if (offset > static_cast<unsigned long>(fileSize) || !ReadAt(file, offset, info, sizeof info)) return false;
+// FreeImage's icon reader makes its bitmap at one of these bit counts (at 8
+// for any other) and then reads the rows at the bit count the header
+// claims: any other count writes past the end of its bitmap.
+bool IsIconBitCount(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+constexpr std::uint32_t kBmpBitFields = 3;
+
+// An image stored as a whole PNG file, as icons of 256 pixels are: both
+// readers hand it to their PNG reader, which takes its size from the PNG
+// header.
+ReadFailure PngIconImageFault(std::FILE* file, std::uint32_t offset) {
+  unsigned char header[16];  // the first chunk's length and type, then width and height
+  if (!ReadAt(file, static_cast<long>(offset) + 8, header, sizeof header)) return ReadFailure::EndsEarly;
+  if (std::memcmp(header + 4, "IHDR", 4) != 0) return ReadFailure::Corrupt;
+  const ImageHeaderSize size{Big16(header + 8) << 16 | Big16(header + 10), Big16(header + 12) << 16 | Big16(header + 14)};
+  if (size.width == 0 || size.height == 0) return ReadFailure::Corrupt;
+  return ImageSizeIsWithinLimits(size) ? ReadFailure::None : ReadFailure::TooLarge;
+}
+
+// An image stored as BMP data: an info header, a palette up to 8 bits per
+// pixel, the colours' rows, then the rows of the mask (the header's height
+// counts both). FreeImage's reader trusts neither the planes nor the
+// compression: it reads every image as uncompressed rows of the header's bit
+// count. byteCount is the directory entry's, bytesLeft what the file holds
+// from the image on.
+ReadFailure BitmapIconImageFault(const unsigned char* info, std::uint32_t byteCount, std::uint64_t bytesLeft) {
   const std::uint32_t headerSize = Little32(info);
-  if (headerSize < 40 || headerSize > 124) return false;
   const std::uint32_t width = Little32(info + 4);
   const std::uint32_t height = Little32(info + 8);
+  const std::uint32_t planes = Little16(info + 12);
+  const std::uint32_t bits = Little16(info + 14);
   const std::uint32_t compression = Little32(info + 16);
-  if ((width & 0x80000000u) != 0 || (height & 0x80000000u) != 0) return false;
-  if (width == 0 || height < 2) return false;
-  if (compression == kBmpRle8 || compression == kBmpRle4) return false;
-  return ImageSizeIsWithinLimits(ImageHeaderSize{width, height / 2});
+  const std::uint32_t coloursUsed = Little32(info + 32);
+  if (headerSize < 40 || headerSize > 124) return ReadFailure::Corrupt;
+  if ((width & 0x80000000u) != 0 || (height & 0x80000000u) != 0) return ReadFailure::Corrupt;
+  if (width == 0 || height < 2) return ReadFailure::Corrupt;
+  if (planes != 1 || !IsIconBitCount(bits)) return ReadFailure::Corrupt;
+  if (compression != 0 && compression != kBmpBitFields) return ReadFailure::Corrupt;
+  const std::uint32_t rows = height / 2;
+  if (!ImageSizeIsWithinLimits(ImageHeaderSize{width, rows})) return ReadFailure::TooLarge;
+
+  std::uint64_t colours = 0;
+  if (bits <= 8) colours = coloursUsed != 0 ? coloursUsed : 1u << bits;
+  const std::uint64_t fieldMasks = compression == kBmpBitFields && headerSize == 40 ? 12 : 0;
+  auto rowBytes = [](std::uint64_t pixels, std::uint64_t bitsPerPixel) { return (pixels * bitsPerPixel + 31) / 32 * 4; };
+  // A 32-bit image's alpha says what its mask would, and some writers leave
+  // the mask out; the readers do without it.
+  const std::uint64_t mask = bits == 32 ? 0 : rowBytes(width, 1) * rows;
+  const std::uint64_t needed = headerSize + fieldMasks + 4 * colours + rowBytes(width, bits) * rows + mask;
+  if (needed > byteCount) return ReadFailure::Corrupt;
+  return needed > bytesLeft ? ReadFailure::EndsEarly : ReadFailure::None;
+}
+
+ReadFailure IconImageFault(std::FILE* file, long fileSize, std::uint32_t byteCount, std::uint32_t offset) {
+  static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char info[40];
+  if (offset > static_cast<unsigned long>(fileSize)) return ReadFailure::EndsEarly;
+  if (ReadAt(file, offset, info, sizeof kPngSignature) && std::memcmp(info, kPngSignature, sizeof kPngSignature) == 0) {
+    return PngIconImageFault(file, offset);
+  }
+  if (!ReadAt(file, offset, info, sizeof info)) return ReadFailure::EndsEarly;
+  return BitmapIconImageFault(info, byteCount, static_cast<std::uint64_t>(fileSize) - offset);
 }
 
 }  // namespace
 
-bool IconStructureIsSound(const char* path) {
+ReadFailure IconStructureFault(const char* path) {
   const FilePtr file = OpenForReading(path);
-  if (!file) return true;  // nothing to judge: the reader fails by itself
+  if (!file) return ReadFailure::None;  // nothing to judge: the reader fails by itself
   unsigned char directory[6];
-  if (!ReadAt(file.get(), 0, directory, sizeof directory)) return true;
+  if (!ReadAt(file.get(), 0, directory, sizeof directory)) return ReadFailure::None;
   const std::uint32_t type = Little16(directory + 2);
-  if (Little16(directory) != 0 || (type != 1 && type != 2)) return true;  // neither icon nor cursor
+  if (Little16(directory) != 0 || (type != 1 && type != 2)) return ReadFailure::None;  // neither icon nor cursor
   const long size = FileLength(file.get());
   const std::uint32_t count = Little16(directory + 4);
-  if (count == 0 || size < 0) return false;
+  if (count == 0 || size < 0) return ReadFailure::Corrupt;
   for (std::uint32_t i = 0; i < count; ++i) {
     unsigned char entry[16];
-    if (!ReadAt(file.get(), 6 + 16 * static_cast<long>(i), entry, sizeof entry)) return false;
-    if (!IconImageIsSound(file.get(), size, Little32(entry + 12))) return false;
+    if (!ReadAt(file.get(), 6 + 16 * static_cast<long>(i), entry, sizeof entry)) return ReadFailure::EndsEarly;
+    const ReadFailure fault = IconImageFault(file.get(), size, Little32(entry + 8), Little32(entry + 12));
+    if (fault != ReadFailure::None) return fault;
   }
-  return true;
+  return ReadFailure::None;
 }
+
+bool IconStructureIsSound(const char* path) { return IconStructureFault(path) == ReadFailure::None; }

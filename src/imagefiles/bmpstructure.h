@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "imagefiles/readoutcome.h"
+
 struct BmpHeader {
   std::uint32_t headerSize = 0;  // 12 (OS/2 1.x), 16..64 (OS/2 2.x), 40, 52, 56, 108 (V4), 124 (V5)
   std::uint32_t width = 0;       // magnitude of the signed value
@@ -46,10 +48,22 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path);
 // files and for files that are no BMP.
 bool BmpStructureIsSound(const char* path);
 
-// False when an icon (.ico: reserved 0, type 1) or mouse cursor file (.cur:
-// type 2) at path has an image that lies outside the file, does not start
-// with an info header of a known size, claims no columns, fewer than two
-// rows (colours and mask), a negative size or more than the image limits
-// (kMaxImagePixels, kMaxImageSide), or is run-length encoded, which no icon
-// is. True for sound files and for files that are neither.
+// What is wrong with an icon (.ico: reserved 0, type 1) or mouse cursor
+// file (.cur: type 2) at path, judged as FreeImage's icon reader and the
+// toolkit's readers would meet it. Each image is either a PNG file, whose
+// header must be readable and claim a size within the image limits, or BMP
+// data, which must start with an info header of a known size that claims
+// columns, at least two rows (colours and mask), no negative size, one
+// plane, 1, 4, 8, 16, 24 or 32 bits per pixel, rows stored uncompressed
+// (or with bit fields), and a size within the limits (kMaxImagePixels, kMaxImageSide);
+// and its header, palette, colours and mask (32-bit images may leave the
+// mask out) must fit in the directory entry's byte count. FreeImage reads
+// the rows at whatever bit count the header claims into a bitmap made for
+// one it knows, and ignores planes and compression.
+// EndsEarly when a directory entry or an image's data lies past the end of
+// the file, TooLarge when an image claims more than the limits, Corrupt for
+// the other faults; None for sound files and for files that are neither.
+ReadFailure IconStructureFault(const char* path);
+
+// Whether IconStructureFault finds nothing wrong.
 bool IconStructureIsSound(const char* path);

@@ -115,6 +115,7 @@ bool ImageFileIsAcceptable(const char* path) {
   // Structure first: even the header-only load may read further.
   if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
   if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return false;
+  if (format == FIF_ICO && !IconStructureIsSound(path)) return false;
   const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
   return !size || ImageSizeIsWithinLimits(*size);
 }
