@@ -20,9 +20,9 @@ std::uint32_t Magnitude(std::uint32_t field) {
 std::optional<BmpHeader> ReadBmpHeader(const char* path) {
   const FilePtr file = OpenForReading(path);
   if (!file) return std::nullopt;
-  // The 14-byte file header, then the info header: at most the first 20
+  // The 14-byte file header, then the info header: at most the first 36
   // bytes of it are needed.
-  unsigned char bytes[14 + 20] = {};
+  unsigned char bytes[14 + 36] = {};
   const std::size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
   if (got < 14 + 4 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
   BmpHeader header;
@@ -44,10 +44,21 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path) {
   header.negativeWidth = (Little32(info + 4) & 0x80000000u) != 0;
   header.bitsPerPixel = Little16(info + 14);
   header.compression = Little32(info + 16);
+  if (header.headerSize >= 36 && got >= 14 + 36) header.coloursUsed = Little32(info + 32);
   return header;
 }
 
 namespace {
+
+// Where the pixels start at the earliest: after the info header, the bit
+// masks that a 40-byte header's bit fields add, and the palette (entries of
+// 3 bytes after the OS/2 1.x header, of 4 after the others).
+std::uint64_t EndOfPalette(const BmpHeader& header) {
+  std::uint64_t colours = header.coloursUsed;
+  if (colours == 0 && header.bitsPerPixel <= 8) colours = std::uint64_t(1) << header.bitsPerPixel;
+  const std::uint64_t masks = header.headerSize == 40 && header.compression == 3 ? 12 : 0;
+  return 14 + std::uint64_t{header.headerSize} + masks + colours * (header.headerSize == 12 ? 3 : 4);
+}
 
 // Follows the run-length codes from where the pixel data starts, as a
 // decoder would place them, without decoding a pixel.
@@ -116,6 +127,7 @@ bool BmpStructureIsSound(const char* path) {
   const std::optional<BmpHeader> header = ReadBmpHeader(path);
   if (!header) return true;
   if (header->width == 0 || header->height == 0 || header->negativeWidth) return false;
+  if (header->dataOffset < EndOfPalette(*header)) return false;
   if (header->compression != kBmpRle8 && header->compression != kBmpRle4) return true;
   const std::uint32_t depth = header->compression == kBmpRle8 ? 8 : 4;
   if (header->bitsPerPixel != depth || header->topDown) return false;

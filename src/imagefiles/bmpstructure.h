@@ -29,6 +29,7 @@ struct BmpHeader {
   bool topDown = false;           // a negative height
   bool negativeWidth = false;     // not allowed by the format
   std::uint32_t dataOffset = 0;   // where the pixel data starts, from the file header
+  std::uint32_t coloursUsed = 0;  // palette entries; 0: as many as the bits per pixel can index
 };
 
 constexpr std::uint32_t kBmpRle8 = 1;
@@ -44,7 +45,10 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path);
 // row or beyond the last row, data that starts past the end of the file,
 // run lengths with a bit depth other than theirs (8 for RLE8, 4 for RLE4) or
 // stored top row first (which the format does not allow). Data that ends
-// early is sound: the rows not reached stay empty. True for other sound
+// early is sound: the rows not reached stay empty. False as well when the
+// pixel data would start inside the info header or the palette: the
+// toolkit's reader reads the palette the header announces and takes the
+// pixels from where it ends, not from the offset. True for other sound
 // files and for files that are no BMP.
 bool BmpStructureIsSound(const char* path);
 
