@@ -56,7 +56,7 @@ namespace {
 std::uint64_t EndOfPalette(const BmpHeader& header) {
   std::uint64_t colours = header.coloursUsed;
   if (colours == 0 && header.bitsPerPixel <= 8) colours = std::uint64_t(1) << header.bitsPerPixel;
-  const std::uint64_t masks = header.headerSize == 40 && header.compression == 3 ? 12 : 0;
+  const std::uint64_t masks = header.headerSize == 40 && header.compression == kBmpBitFields ? 12 : 0;
   return 14 + std::uint64_t{header.headerSize} + masks + colours * (header.headerSize == 12 ? 3 : 4);
 }
 
@@ -149,8 +149,6 @@ namespace {
 bool IsIconBitCount(std::uint32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
-
-constexpr std::uint32_t kBmpBitFields = 3;
 
 // An image stored as a whole PNG file, as icons of 256 pixels are: both
 // readers hand it to their PNG reader, which takes its size from the PNG

@@ -34,6 +34,7 @@ struct BmpHeader {
 
 constexpr std::uint32_t kBmpRle8 = 1;
 constexpr std::uint32_t kBmpRle4 = 2;
+constexpr std::uint32_t kBmpBitFields = 3;
 
 // The header of the file at path when it starts with "BM" and a complete
 // info header of a known size; nothing otherwise.
