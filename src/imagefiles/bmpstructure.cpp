@@ -1,5 +1,6 @@
 #include "imagefiles/bmpstructure.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,14 +51,50 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path) {
 
 namespace {
 
+// The palette's entries: as many as the header says, else as many as the
+// bits per pixel can index (none above 8 bits).
+std::uint64_t PaletteColours(std::uint32_t coloursUsed, std::uint32_t bitsPerPixel) {
+  if (coloursUsed != 0) return coloursUsed;
+  return bitsPerPixel <= 8 ? std::uint64_t(1) << bitsPerPixel : 0;
+}
+
+// Whether pixels of `bits` bits per pixel can name a colour that the
+// palette lacks: the toolkit's reader makes its colour table as long as the
+// palette and looks every pixel up in it unchecked.
+bool PaletteIsShort(std::uint64_t colours, std::uint32_t bits) {
+  return bits <= 8 && colours < (std::uint64_t(1) << bits);
+}
+
 // Where the pixels start at the earliest: after the info header, the bit
 // masks that a 40-byte header's bit fields add, and the palette (entries of
 // 3 bytes after the OS/2 1.x header, of 4 after the others).
 std::uint64_t EndOfPalette(const BmpHeader& header) {
-  std::uint64_t colours = header.coloursUsed;
-  if (colours == 0 && header.bitsPerPixel <= 8) colours = std::uint64_t(1) << header.bitsPerPixel;
+  const std::uint64_t colours = PaletteColours(header.coloursUsed, header.bitsPerPixel);
   const std::uint64_t masks = header.headerSize == 40 && header.compression == kBmpBitFields ? 12 : 0;
   return 14 + std::uint64_t{header.headerSize} + masks + colours * (header.headerSize == 12 ? 3 : 4);
+}
+
+// Whether every pixel of `rows` uncompressed rows of `width` pixels at
+// `bits` (1, 4 or 8) bits names one of `colours` palette entries, from where
+// the walker stands. Rows that the file lacks pass: they stay empty.
+bool PixelsNameTheirColours(ByteWalker& walker, std::uint32_t width, std::uint32_t rows, std::uint32_t bits,
+                            std::uint64_t colours) {
+  const std::uint64_t usedBytes = (std::uint64_t{width} * bits + 7) / 8;
+  const std::uint64_t padding = (std::uint64_t{width} * bits + 31) / 32 * 4 - usedBytes;
+  const unsigned perByte = 8 / bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    std::uint64_t left = width;
+    for (std::uint64_t i = 0; i < usedBytes; ++i) {
+      const int byte = walker.Next();
+      if (byte < 0) return true;
+      for (unsigned k = 1; k <= perByte && left > 0; ++k, --left) {
+        if (((static_cast<unsigned>(byte) >> (8 - bits * k)) & mask) >= colours) return false;
+      }
+    }
+    if (!walker.Skip(padding)) return true;
+  }
+  return true;
 }
 
 // Follows the run-length codes from where the pixel data starts, as a
@@ -66,7 +103,8 @@ class RunLengthWalk {
  public:
   RunLengthWalk(std::FILE* file, const BmpHeader& header)
       : file_(file), width_(header.width), height_(header.height),
-        fourBits_(header.compression == kBmpRle4) {}
+        fourBits_(header.compression == kBmpRle4),
+        colours_(PaletteColours(header.coloursUsed, header.bitsPerPixel)) {}
 
   bool IsSound() {
     for (;;) {
@@ -74,7 +112,7 @@ class RunLengthWalk {
       const int value = std::getc(file_);
       if (count == EOF || value == EOF) return true;  // cut short: the rest stays empty
       if (count > 0) {
-        if (!Write(static_cast<std::uint32_t>(count))) return false;
+        if (!Write(static_cast<std::uint32_t>(count)) || !Names(value, count > 1)) return false;
         continue;
       }
       switch (value) {
@@ -97,8 +135,13 @@ class RunLengthWalk {
         default: {  // a literal stretch of value pixels, padded to 16 bits
           const std::uint32_t pixels = static_cast<std::uint32_t>(value);
           if (!Write(pixels)) return false;
-          const long bytes = fourBits_ ? (pixels + 1) / 2 : pixels;
-          if (std::fseek(file_, bytes + bytes % 2, SEEK_CUR) != 0) return true;
+          const std::uint32_t bytes = fourBits_ ? (pixels + 1) / 2 : pixels;
+          for (std::uint32_t i = 0; i < bytes + bytes % 2; ++i) {
+            const int byte = std::getc(file_);
+            if (byte == EOF) return true;
+            const bool halfUsed = fourBits_ && pixels % 2 == 1 && i + 1 == bytes;
+            if (i < bytes && !Names(byte, !halfUsed)) return false;
+          }
           break;
         }
       }
@@ -106,6 +149,14 @@ class RunLengthWalk {
   }
 
  private:
+  // Whether a byte of pixels names colours of the palette: one pixel at 8
+  // bits, two at 4 (only the first one unless `both`).
+  bool Names(int byte, bool both) const {
+    const unsigned value = static_cast<unsigned>(byte);
+    if (!fourBits_) return value < colours_;
+    return (value >> 4) < colours_ && (!both || (value & 15) < colours_);
+  }
+
   // Whether count pixels from the current position stay within its row.
   bool Write(std::uint32_t count) {
     if (row_ >= height_ || count > width_ - x_) return false;
@@ -117,6 +168,7 @@ class RunLengthWalk {
   const std::uint32_t width_;
   const std::uint32_t height_;
   const bool fourBits_;
+  const std::uint64_t colours_;
   std::uint32_t x_ = 0;    // never more than width_
   std::uint32_t row_ = 0;  // counted from the bottom; never more than height_
 };
@@ -128,7 +180,18 @@ bool BmpStructureIsSound(const char* path) {
   if (!header) return true;
   if (header->width == 0 || header->height == 0 || header->negativeWidth) return false;
   if (header->dataOffset < EndOfPalette(*header)) return false;
-  if (header->compression != kBmpRle8 && header->compression != kBmpRle4) return true;
+  if (header->compression != kBmpRle8 && header->compression != kBmpRle4) {
+    const std::uint64_t colours = PaletteColours(header->coloursUsed, header->bitsPerPixel);
+    const std::uint32_t bits = header->bitsPerPixel;
+    if (header->compression != 0 || bits == 0 || 8 % bits != 0 || !PaletteIsShort(colours, bits)) return true;
+    const FilePtr file = OpenForReading(path);
+    if (!file) return false;
+    const long size = FileLength(file.get());
+    if (size < 0) return false;
+    const std::uint64_t end = static_cast<std::uint64_t>(size);
+    ByteWalker pixels(file.get(), std::min<std::uint64_t>(header->dataOffset, end), end);
+    return PixelsNameTheirColours(pixels, header->width, header->height, bits, colours);
+  }
   const std::uint32_t depth = header->compression == kBmpRle8 ? 8 : 4;
   if (header->bitsPerPixel != depth || header->topDown) return false;
   const FilePtr file = OpenForReading(path);
@@ -184,8 +247,7 @@ ReadFailure BitmapIconImageFault(const unsigned char* info, std::uint32_t byteCo
   const std::uint32_t rows = height / 2;
   if (!ImageSizeIsWithinLimits(ImageHeaderSize{width, rows})) return ReadFailure::TooLarge;
 
-  std::uint64_t colours = 0;
-  if (bits <= 8) colours = coloursUsed != 0 ? coloursUsed : 1u << bits;
+  const std::uint64_t colours = bits <= 8 ? PaletteColours(coloursUsed, bits) : 0;
   const std::uint64_t fieldMasks = compression == kBmpBitFields && headerSize == 40 ? 12 : 0;
   auto rowBytes = [](std::uint64_t pixels, std::uint64_t bitsPerPixel) { return (pixels * bitsPerPixel + 31) / 32 * 4; };
   // A 32-bit image's alpha says what its mask would, and some writers leave
@@ -204,7 +266,15 @@ ReadFailure IconImageFault(std::FILE* file, long fileSize, std::uint32_t byteCou
     return PngIconImageFault(file, offset);
   }
   if (!ReadAt(file, offset, info, sizeof info)) return ReadFailure::EndsEarly;
-  return BitmapIconImageFault(info, byteCount, static_cast<std::uint64_t>(fileSize) - offset);
+  const ReadFailure fault = BitmapIconImageFault(info, byteCount, static_cast<std::uint64_t>(fileSize) - offset);
+  if (fault != ReadFailure::None) return fault;
+  // The toolkit's reader makes its colour table as long as the palette.
+  const std::uint32_t bits = Little16(info + 14);
+  const std::uint64_t colours = PaletteColours(Little32(info + 32), bits);
+  if (!PaletteIsShort(colours, bits)) return ReadFailure::None;
+  ByteWalker pixels(file, std::uint64_t{offset} + Little32(info) + 4 * colours, static_cast<std::uint64_t>(fileSize));
+  const bool named = PixelsNameTheirColours(pixels, Little32(info + 4), Little32(info + 8) / 2, bits, colours);
+  return named ? ReadFailure::None : ReadFailure::Corrupt;
 }
 
 }  // namespace

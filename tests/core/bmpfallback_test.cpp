@@ -261,6 +261,20 @@ const StructureCase kStructures[] = {
        return WithField(bmp, 10, paletteEnd - 4, 4);
      },
      false},
+    // Found by fuzzing: the toolkit's reader makes its colour table as long
+    // as the palette and looks each pixel up in it unchecked, reading past
+    // the table. A palette shorter than the bits allow is sound while every
+    // pixel names one of its colours.
+    {"ShortPaletteAndItsOwnColours", [] { return Encoded({InfoHeader::V5, Encoding::Palette8}, 16); }, true},
+    {"PixelNamingAColourPastThePalette",
+     [] {
+       Bytes bmp = Encoded({InfoHeader::V5, Encoding::Palette8}, 16);
+       bmp.at(DataOffset(bmp) + kWidth - 1) = 200;
+       return bmp;
+     },
+     false},
+    {"RleRunNamingAColourPastThePalette", [] { return Rle8WithCodes({3, 16, 0, 1}); }, false},
+    {"RleLiteralNamingAColourPastThePalette", [] { return Rle8WithCodes({0, 3, 1, 2, 16, 0, 0, 1}); }, false},
     {"RleStoredTopDown",
      [] { return WithField(Encoded({InfoHeader::V5, Encoding::Rle8}), 22, std::uint32_t(-int(kHeight)), 4); },
      false},

@@ -548,6 +548,10 @@ const ToolkitCase kToolkitCases[] = {
     // The run-length decoder that BMP files showed to write outside the
     // image serves cursors as well; no cursor is run-length encoded.
     {"RunLengthCursor", "packed.cur", [] { return CursorWithImageField(16, 1); }, false, 0},
+    // The toolkit's reader makes its colour table as long as the palette
+    // and looks each pixel up in it unchecked. With one colour the pixels
+    // start with the two-colour palette's second entry, which names colour 1.
+    {"CursorPixelsPastItsPalette", "short.cur", [] { return CursorWithImageField(32, 1); }, false, 0},
     {"CursorImagePastTheEnd", "cut.cur",
      [] {
        Bytes cursor = Cursor();
