@@ -25,7 +25,11 @@
 # processes (default 1), each with a random seed, from the corpus that
 # earlier runs by hand grew in <build>/fuzz/corpus/<name>, the seeds and the
 # kept inputs. Run it for half an hour or more whenever a reader or a check
-# of the files changes.
+# of the files changes. FreeImage and the toolkit are system libraries
+# without the sanitizers' checks: a write past a buffer inside them shows
+# only as a crash later on, often of another input ("deadly signal" on an
+# input that reads fine on its own). Such faults are found by reading the
+# grown corpus with a build without sanitizers under valgrind.
 #
 # The build goes to build-fuzz/ (or $QUENLOR_FUZZ_BUILD_DIR); logs go to
 # <build>/fuzz/logs/. An input that crashes, leaks, hangs or runs out of
