@@ -439,6 +439,17 @@ const TargaCase kTargaCases[] = {
        return tga;
      },
      false},
+    {"RunLengths", [] { return Encoded(FIF_TARGA, TARGA_SAVE_RLE); }, true},
+    // Found by fuzzing: FreeImage's run-length reader reads ahead the rest of
+    // the file divided by the rows at a time; 13 bytes for 31 rows make that
+    // nothing, and it read outside its empty buffer.
+    {"RunLengthsInFewerBytesThanRows",
+     [] {
+       Bytes tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 31, 0, 32, 0};  // 8 x 31, 32 bits
+       tga.insert(tga.end(), {0x01, 0x01, 0x20, 0x20, 0x20, 0x30, 0x31, 0x2f, 0x2a, 0x20, 0xc8, 0x00, 0x30});
+       return tga;
+     },
+     false},
 };
 
 class TargaStructureTest : public ::testing::TestWithParam<TargaCase> {};
