@@ -101,7 +101,12 @@ std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT fo
 
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path) {
   if (path == nullptr) return std::nullopt;
-  return HeaderSize(path, FormatOf(path));
+  const FREE_IMAGE_FORMAT format = FormatOf(path);
+  // FreeImage's header-only load of a Targa file whose header, identification
+  // field or colour map is cut short goes on with fields it never read: the
+  // size it gave would be whatever its memory held.
+  if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return std::nullopt;
+  return HeaderSize(path, format);
 }
 
 bool ImageSizeIsWithinLimits(const ImageHeaderSize& size) {

@@ -30,7 +30,8 @@ struct ImageHeaderSize {
 
 // The size claimed by the header of the file at path, read as FreeImage
 // would read it: the format by content, else by file name. Nothing when the
-// format is unknown or its header cannot be read without decoding pixels.
+// format is unknown, its header cannot be read without decoding pixels, or
+// it is a Targa file whose header check fails (targastructure.h).
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 
 // Whether a claimed size stays within kMaxImagePixels and kMaxImageSide.

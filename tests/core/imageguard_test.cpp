@@ -439,6 +439,11 @@ const TargaCase kTargaCases[] = {
        return tga;
      },
      false},
+    // Found by fuzzing: FreeImage's header-only load of a header cut short
+    // gave a size, or none, as its memory happened to hold.
+    {"HeaderCutShort",
+     [] { return Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0x31, 0x2f, 0x2a, 0x20, 0x20, 0, 0x30}; },
+     false},
     {"RunLengths", [] { return Encoded(FIF_TARGA, TARGA_SAVE_RLE); }, true},
     // Found by fuzzing: FreeImage's run-length reader reads ahead the rest of
     // the file divided by the rows at a time; 13 bytes for 31 rows make that
@@ -462,6 +467,10 @@ TEST_P(TargaStructureTest, OnlyHeadersThatFitReachFreeImage) {
   ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
   EXPECT_EQ(TargaHeaderIsSound(path.c_str()), GetParam().sound);
   EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  // No size is read from a header that the check refuses.
+  if (!GetParam().sound) {
+    EXPECT_FALSE(ReadImageHeaderSize(path.c_str()));
+  }
   std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
   ASSERT_TRUE(holder);
   EXPECT_EQ(holder->GetImage()->IsOk(), GetParam().sound);
