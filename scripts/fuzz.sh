@@ -17,9 +17,12 @@
 # hints from compared bytes (-use_cmp, -use_memmem): those come from every
 # memcmp and strcmp of the process, also of the names of temporary files,
 # which are random. The build leaves out what would make the coverage of an
-# input differ between runs (cmake/QuenlorTargets.cmake). The counts below
-# take about a minute per target on two processors. A fault that these runs
-# miss is found by hand.
+# input differ between runs (cmake/QuenlorTargets.cmake), and the runs go
+# without address randomisation where the system allows it: FreeImage reads
+# memory it never wrote on some damaged files, and what that memory holds
+# then depends on where things were placed. The counts below take about a
+# minute per target on two processors. A fault that these runs miss is
+# found by hand.
 #
 # A run by hand explores for SECONDS seconds per target with PROCESSES
 # processes (default 1), each with a random seed, from the corpus that
@@ -74,12 +77,15 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_s
 # CI's exploration: the seed of each of the two processes, and runs per
 # process, measured under `taskset -c 0,1` (see the README).
 ci_seeds=(1 2)
-declare -A ci_runs=([imagefile]=1500 [jpegcodec]=20000 [settingsfile]=60000)
+declare -A ci_runs=([imagefile]=3200 [jpegcodec]=25000 [settingsfile]=48000)
 
 # -timeout: an input that takes this long counts as a hang.
 # -rss_limit_mb: a file that makes the program take more is a finding (a
 # decompression bomb that got past the header checks).
 limits=(-timeout=30 -rss_limit_mb=2048 -max_len=8192)
+
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
 
 fuzz_dir=$build_dir/fuzz
 mkdir -p "$fuzz_dir/logs"
@@ -111,19 +117,21 @@ explore() {
   mkdir -p "$findings" "$corpus"
   local sources=("$fuzz_dir/seeds/$name")
   [ -d "$kept_root/$name" ] && sources+=("$kept_root/$name")
-  local pids=() logs=() seed log own options
+  local pids=() logs=() seed log own options layout
   for seed in "$@"; do
     if [ "$seed" = random ]; then
       log=$fuzz_dir/logs/$name-${#logs[@]}.log
       own=$corpus
       options=(-max_total_time="$seconds")
+      layout=()
     else
       log=$fuzz_dir/logs/$name-seed-$seed.log
       own=$corpus/seed-$seed
       mkdir -p "$own"
       options=(-seed="$seed" -runs="$runs" -reload=0 -use_cmp=0 -use_memmem=0)
+      layout=("${fixed_layout[@]}")
     fi
-    "$target" "${options[@]}" "${limits[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
+    "${layout[@]}" "$target" "${options[@]}" "${limits[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
       "$own" "${sources[@]}" >"$log" 2>&1 &
     pids+=($!)
     logs+=("$log")
