@@ -77,7 +77,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_s
 # CI's exploration: the seed of each of the two processes, and runs per
 # process, measured under `taskset -c 0,1` (see the README).
 ci_seeds=(1 2)
-declare -A ci_runs=([imagefile]=3200 [jpegcodec]=25000 [settingsfile]=48000)
+declare -A ci_runs=([imagefile]=3200 [jpegcodec]=30000 [settingsfile]=100000)
 
 # -timeout: an input that takes this long counts as a hang.
 # -rss_limit_mb: a file that makes the program take more is a finding (a
