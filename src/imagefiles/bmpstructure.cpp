@@ -52,17 +52,18 @@ std::optional<BmpHeader> ReadBmpHeader(const char* path) {
 namespace {
 
 // The palette's entries: as many as the header says, else as many as the
-// bits per pixel can index (none above 8 bits).
+// bits per pixel can index (none above 8 bits, nor for 0 bits: a JPEG or
+// PNG stream inside).
 std::uint64_t PaletteColours(std::uint32_t coloursUsed, std::uint32_t bitsPerPixel) {
   if (coloursUsed != 0) return coloursUsed;
-  return bitsPerPixel <= 8 ? std::uint64_t(1) << bitsPerPixel : 0;
+  return bitsPerPixel >= 1 && bitsPerPixel <= 8 ? std::uint64_t(1) << bitsPerPixel : 0;
 }
 
 // Whether pixels of `bits` bits per pixel can name a colour that the
 // palette lacks: the toolkit's reader makes its colour table as long as the
 // palette and looks every pixel up in it unchecked.
 bool PaletteIsShort(std::uint64_t colours, std::uint32_t bits) {
-  return bits <= 8 && colours < (std::uint64_t(1) << bits);
+  return bits >= 1 && bits <= 8 && colours < (std::uint64_t(1) << bits);
 }
 
 // Where the pixels start at the earliest: after the info header, the bit
