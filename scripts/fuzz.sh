@@ -75,7 +75,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_suppressions=0}
 
 # CI's exploration: the seed of each of the two processes, and runs per
-# process, measured under `taskset -c 0,1` (see the README).
+# process. Measured with `taskset -c 0,1 scripts/fuzz.sh` on a quiet
+# machine: 55, 50 and 35 to 60 seconds; twice that while other builds run.
 ci_seeds=(1 2)
 declare -A ci_runs=([imagefile]=3200 [jpegcodec]=30000 [settingsfile]=100000)
 
