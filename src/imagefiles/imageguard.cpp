@@ -9,6 +9,7 @@
 #include "imagefiles/bitmapfiles.h"
 #include "imagefiles/bmpstructure.h"
 #include "imagefiles/filebytes.h"
+#include "imagefiles/pcxstructure.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -121,6 +122,7 @@ bool ImageFileIsAcceptable(const char* path) {
   if (format == FIF_PSD && !PsdImageDataIsSound(path)) return false;
   if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return false;
   if (format == FIF_ICO && !IconStructureIsSound(path)) return false;
+  if (format == FIF_PCX && !PcxHeaderIsSound(path)) return false;
   const std::optional<ImageHeaderSize> size = HeaderSize(path, format);
   return !size || ImageSizeIsWithinLimits(*size);
 }

@@ -7,7 +7,7 @@
 // whose header claims more than the limits below are refused before any
 // decoder sees them, and so are files whose structure is known to lead a
 // reader of the image libraries outside its buffers (psdstructure.h,
-// targastructure.h, and bmpstructure.h for icons).
+// targastructure.h, pcxstructure.h, and bmpstructure.h for icons).
 #pragma once
 
 #include <cstdint>

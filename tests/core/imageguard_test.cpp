@@ -17,6 +17,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/psdstructure.h"
+#include "imagefiles/pcxstructure.h"
 #include "imagefiles/targastructure.h"
 #include "support/bmpwriter.h"
 #include "support/testsupport.h"
@@ -477,6 +478,59 @@ TEST_P(TargaStructureTest, OnlyHeadersThatFitReachFreeImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TargaStructureTest, ::testing::ValuesIn(kTargaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- PCX headers --------------------------------------------------------------
+
+// A 24-bit PCX of 16 x 16 as the toolkit writes it: three planes of 8 bits.
+Bytes ToolkitPcx() {
+  wxImage image(16, 16, true);
+  wxMemoryOutputStream out;
+  if (!image.SaveFile(out, wxBITMAP_TYPE_PCX)) ADD_FAILURE() << "the toolkit cannot write a PCX file";
+  Bytes bytes(out.GetLength());
+  out.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+Bytes PcxWithBytesPerLine(std::uint32_t bytesPerLine) {
+  Bytes pcx = ToolkitPcx();
+  PutLittleEndian(pcx, 66, bytesPerLine, 2);
+  return pcx;
+}
+
+struct PcxCase {
+  const char* name;
+  std::function<Bytes()> build;
+  bool sound;
+};
+
+std::ostream& operator<<(std::ostream& out, const PcxCase& c) { return out << c.name; }
+
+const PcxCase kPcxCases[] = {
+    {"AsTheToolkitWritesIt", ToolkitPcx, true},
+    // Found by fuzzing: FreeImage's reader takes each pixel from its place
+    // in every plane's line, past a buffer of fewer bytes per line than a
+    // row needs.
+    {"LinesShorterThanARow", [] { return PcxWithBytesPerLine(15); }, false},
+    {"NoBytesPerLine", [] { return PcxWithBytesPerLine(0); }, false},
+};
+
+class PcxStructureTest : public ::testing::TestWithParam<PcxCase> {};
+
+TEST_P(PcxStructureTest, OnlyLinesThatHoldARowReachTheReaders) {
+  TempDir dir;
+  const std::string path = dir.File("picture.pcx");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
+  ASSERT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_PCX);
+  EXPECT_EQ(PcxHeaderIsSound(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().sound);
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->GetImage()->IsOk(), GetParam().sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PcxStructureTest, ::testing::ValuesIn(kPcxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files the toolkit's readers never see ----------------------------------
