@@ -20,8 +20,17 @@ if(QUENLOR_FUZZ)
   endif()
   # The instrumentation keeps loops marked for vectorising from being
   # vectorised; clang would warn about each of them.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined -Wno-pass-failed)
+  #
+  # What the fuzzer sees of a run must depend on the input alone, or a run
+  # with a fixed seed would not repeat itself (scripts/fuzz.sh). Two things
+  # depend on where the system places the program, which moves from run to
+  # run: UBSan's check of dynamic types looks each type up in a cache hashed
+  # by the address of its vtable, and its hits and misses are branches; and
+  # the deepest stack that a run reached, which the fuzzer counts as
+  # coverage, shifts with the stack's alignment. Both are left out here; the
+  # sanitizer build still checks dynamic types.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
+    -fno-sanitize-coverage=stack-depth -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-pass-failed)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

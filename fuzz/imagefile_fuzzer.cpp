@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include <omp.h>
 #include <sanitizer/lsan_interface.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -165,6 +166,11 @@ void AbortOnAssert(const wxString& file, int line, const wxString& function, con
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The coverage counters are not atomic: threads that pass the same code
+  // at once lose counts, so the same input would show different coverage,
+  // and a run with a fixed seed would not repeat itself. Rows split among
+  // threads take the same code as on one.
+  omp_set_num_threads(1);
   wxSetAssertHandler(AbortOnAssert);
   static wxInitializer initializer;
   if (!initializer.IsOk()) Fail("the toolkit could not be initialised");

@@ -29,10 +29,12 @@ struct BmpHeader {
   bool topDown = false;           // a negative height
   bool negativeWidth = false;     // not allowed by the format
   std::uint32_t dataOffset = 0;   // where the pixel data starts, from the file header
+  std::uint32_t coloursUsed = 0;  // palette entries; 0: as many as the bits per pixel can index
 };
 
 constexpr std::uint32_t kBmpRle8 = 1;
 constexpr std::uint32_t kBmpRle4 = 2;
+constexpr std::uint32_t kBmpBitFields = 3;
 
 // The header of the file at path when it starts with "BM" and a complete
 // info header of a known size; nothing otherwise.
@@ -54,14 +56,29 @@ ReadFailure CheckBmpLayout(const char* path);
 // row or beyond the last row, data that starts past the end of the file,
 // run lengths with a bit depth other than theirs (8 for RLE8, 4 for RLE4) or
 // stored top row first (which the format does not allow). Data that ends
-// early is sound: the rows not reached stay empty. True for other sound
+// early is sound: the rows not reached stay empty. False as well when the
+// pixel data would start inside the info header or the palette: the
+// toolkit's reader reads the palette the header announces and takes the
+// pixels from where it ends, not from the offset. True for other sound
 // files and for files that are no BMP.
 bool BmpStructureIsSound(const char* path);
 
-// False when an icon (.ico: reserved 0, type 1) or mouse cursor file (.cur:
-// type 2) at path has an image that lies outside the file, does not start
-// with an info header of a known size, claims no columns, fewer than two
-// rows (colours and mask), a negative size or more than the image limits
-// (kMaxImagePixels, kMaxImageSide), or is run-length encoded, which no icon
-// is. True for sound files and for files that are neither.
+// What is wrong with an icon (.ico: reserved 0, type 1) or mouse cursor
+// file (.cur: type 2) at path, judged as FreeImage's icon reader and the
+// toolkit's readers would meet it. Each image is either a PNG file, whose
+// header must be readable and claim a size within the image limits, or BMP
+// data, which must start with an info header of a known size that claims
+// columns, at least two rows (colours and mask), no negative size, one
+// plane, 1, 4, 8, 16, 24 or 32 bits per pixel, rows stored uncompressed
+// (or with bit fields), and a size within the limits (kMaxImagePixels, kMaxImageSide);
+// and its header, palette, colours and mask (32-bit images may leave the
+// mask out) must fit in the directory entry's byte count. FreeImage reads
+// the rows at whatever bit count the header claims into a bitmap made for
+// one it knows, and ignores planes and compression.
+// EndsEarly when a directory entry or an image's data lies past the end of
+// the file, TooLarge when an image claims more than the limits, Corrupt for
+// the other faults; None for sound files and for files that are neither.
+ReadFailure IconStructureFault(const char* path);
+
+// Whether IconStructureFault finds nothing wrong.
 bool IconStructureIsSound(const char* path);

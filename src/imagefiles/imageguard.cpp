@@ -13,6 +13,7 @@
 #include "imagefiles/gifstructure.h"
 #include "imagefiles/jpegcodec.h"
 #include "imagefiles/jpegheader.h"
+#include "imagefiles/pcxstructure.h"
 #include "imagefiles/psdstructure.h"
 #include "imagefiles/targastructure.h"
 
@@ -94,7 +95,12 @@ std::optional<ImageHeaderSize> HeaderSize(const char* path, FREE_IMAGE_FORMAT fo
 
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path) {
   if (path == nullptr) return std::nullopt;
-  return HeaderSize(path, FormatOf(path));
+  const FREE_IMAGE_FORMAT format = FormatOf(path);
+  // FreeImage's header-only load of a Targa file whose header, identification
+  // field or colour map is cut short goes on with fields it never read: the
+  // size it gave would be whatever its memory held.
+  if (format == FIF_TARGA && !TargaHeaderIsSound(path)) return std::nullopt;
+  return HeaderSize(path, format);
 }
 
 bool ImageSizeIsWithinLimits(const ImageHeaderSize& size) {
@@ -117,6 +123,8 @@ Examination Examine(const char* path) {
   // Structure first: even the header-only load may read further.
   if (format == FIF_PSD) found.failure = CheckPsdImageData(path);
   if (format == FIF_TARGA && !TargaHeaderIsSound(path)) found.failure = ReadFailure::EndsEarly;
+  if (format == FIF_ICO) found.failure = IconStructureFault(path);
+  if (format == FIF_PCX && !PcxHeaderIsSound(path)) found.failure = ReadFailure::Corrupt;
   if (found.failure != ReadFailure::None) return found;
   found.size = HeaderSize(path, format);
   if (found.size && !ImageSizeIsWithinLimits(*found.size)) {

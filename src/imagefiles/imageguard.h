@@ -7,7 +7,7 @@
 // whose header claims more than the limits below are refused before any
 // decoder sees them, and so are files whose structure is known to lead a
 // reader of the image libraries outside its buffers (psdstructure.h,
-// targastructure.h).
+// targastructure.h, pcxstructure.h, and bmpstructure.h for icons).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,8 @@ struct ImageHeaderSize {
 
 // The size claimed by the header of the file at path, read as FreeImage
 // would read it: the format by content, else by file name. Nothing when the
-// format is unknown or its header cannot be read without decoding pixels.
+// format is unknown, its header cannot be read without decoding pixels, or
+// it is a Targa file whose header check fails (targastructure.h).
 // A claim, not what the file holds: see ReadSizeTheFileHolds.
 std::optional<ImageHeaderSize> ReadImageHeaderSize(const char* path);
 

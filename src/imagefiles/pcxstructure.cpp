@@ -6,6 +6,16 @@
 
 #include "imagefiles/filebytes.h"
 
+bool PcxHeaderIsSound(const char* path) {
+  const FilePtr file = OpenForReading(path);
+  unsigned char header[68];
+  if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 0x0A) return true;
+  const unsigned xMin = Little16(header + 4), xMax = Little16(header + 8);
+  if (xMax < xMin) return true;  // no image: the reader refuses it
+  const std::uint64_t rowBytes = (std::uint64_t{xMax - xMin + 1u} * header[3] + 7) / 8;
+  return Little16(header + 66) >= rowBytes;
+}
+
 bool PcxPixelsEndEarly(const char* path) {
   const FilePtr file = OpenForReading(path);
   unsigned char header[128];

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "imagefiles/bmpstructure.h"
 #include "imagefiles/imageguard.h"
 
 wxString DescribeReadFailure(const ReadOutcome& outcome, const wxString& fileName) {
@@ -67,6 +68,8 @@ ReadOutcome CheckFileIsReadable(const char* path) {
 }
 
 ReadFailure WhyNoReaderTookFile(const char* path) {
+  const ReadFailure iconFault = IconStructureFault(path);
+  if (IsDamage(iconFault)) return iconFault;
   const std::optional<ImageHeaderSize> size = ReadImageHeaderSize(path);
   return size && !ImageSizeIsWithinLimits(*size) ? ReadFailure::TooLarge : ReadFailure::NotAnImage;
 }

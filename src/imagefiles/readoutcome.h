@@ -34,6 +34,7 @@ wxString DescribeReadFailure(const ReadOutcome& outcome, const wxString& fileNam
 ReadOutcome CheckFileIsReadable(const char* path);
 
 // Why a readable file gave no picture when no reader ran out of bytes:
-// TooLarge when its header claims more than the program takes
-// (imageguard.h), else NotAnImage.
+// EndsEarly or Corrupt for an icon or cursor whose structure is damaged
+// (bmpstructure.h), TooLarge when its header claims more than the program
+// takes (imageguard.h), else NotAnImage.
 ReadFailure WhyNoReaderTookFile(const char* path);

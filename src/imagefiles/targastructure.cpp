@@ -27,7 +27,10 @@ bool TargaHeaderIsSound(const char* path) {
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
   const long size = FileLength(file.get());
   // At least one byte of pixel data must follow.
-  return size >= 0 && PixelStart(header) < static_cast<std::uint64_t>(size);
+  if (size < 0 || PixelStart(header) >= static_cast<std::uint64_t>(size)) return false;
+  const unsigned type = header[2];
+  const bool runLengths = type == 9 || type == 10 || type == 11;
+  return !runLengths || static_cast<std::uint64_t>(size) - PixelStart(header) >= Little16(header + 14);
 }
 
 bool TargaPixelsEndEarly(const char* path) {

@@ -16,7 +16,11 @@
 
 // False when the Targa file at path ends before its pixel data begins: its
 // 18-byte header, identification field and colour map do not all fit with
-// at least one byte after them. True otherwise.
+// at least one byte after them. False as well for run-length data when
+// fewer bytes follow the colour map than the header claims rows: FreeImage's
+// reader reads ahead a share of the rest of the file per row, that many
+// bytes divided by the rows, and with a share of nothing it reads outside
+// its empty buffer. True otherwise.
 bool TargaHeaderIsSound(const char* path);
 
 // True when the Targa file at path ends before its last pixel.

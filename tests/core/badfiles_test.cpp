@@ -25,6 +25,7 @@
 #include "support/bmpwriter.h"
 #include "imagefiles/freeimage.h"
 #include "imagefiles/imagedata.h"
+#include "imagefiles/readoutcome.h"
 #include "support/childprocess.h"
 #include "support/runprocess.h"
 #include "support/testsupport.h"
@@ -144,6 +145,32 @@ void WriteNoiseImage(const std::string& path, FREE_IMAGE_FORMAT format, int flag
   SaveBitmap(bitmap.get(), format, path, flags);
 }
 
+// An icon of the test pattern, and the same with one of its fields
+// replaced: what FreeImage's icon reader trusts.
+Bytes PatternIcon() { return craftedfiles::Icon24(kWidth, kHeight, Level); }
+
+Bytes PatternIconWith(std::size_t field, std::uint64_t value, int size) {
+  Bytes icon = PatternIcon();
+  craftedfiles::PutLittleEndian(icon, field, value, size);
+  return icon;
+}
+
+// Icons of 256 pixels hold their image as a PNG file.
+void WritePngIcon(const std::string& path) {
+  BitmapPtr bitmap(FreeImage_Allocate(kWidth, kHeight, 24));
+  ASSERT_TRUE(bitmap);
+  for (unsigned y = 0; y < kHeight; ++y) {
+    RGBTRIPLE* row = TopRow<RGBTRIPLE>(bitmap.get(), y);
+    for (unsigned x = 0; x < kWidth; ++x) row[x] = RGBTRIPLE{Level(x, y, 2), Level(x, y, 1), Level(x, y, 0)};
+  }
+  std::unique_ptr<FIMEMORY, void (*)(FIMEMORY*)> memory(FreeImage_OpenMemory(), FreeImage_CloseMemory);
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, bitmap.get(), memory.get(), PNG_DEFAULT));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  ASSERT_TRUE(FreeImage_AcquireMemory(memory.get(), &data, &size));
+  WriteBytes(path, craftedfiles::IconHolding(Bytes(data, data + size), kWidth, kHeight, 32));
+}
+
 void Truncate(const std::string& path, double keep) {
   Bytes bytes = craftedfiles::ReadFile(path);
   ASSERT_GT(bytes.size(), 1000u);
@@ -156,8 +183,11 @@ void Truncate(const std::string& path, double keep) {
 enum class Outcome {
   kError,        // no image, and the tool says it cannot read the file
   kExactImage,   // kWidth x kHeight, every pixel as ExpectedColour says
-  kDamaged       // no image, and the tool says that the file ends before its last row
+  kDamaged,      // no image, and the tool says that the file ends before its last row
+  kCorrupt       // no image, and the tool says that some of the file's data is corrupt
 };
+
+bool GivesNoImage(Outcome outcome) { return outcome != Outcome::kExactImage; }
 
 struct BadFile {
   const char* name;
@@ -213,6 +243,34 @@ const BadFile kBadFiles[] = {
        return channel == 0 ? colour.rgbRed : channel == 1 ? colour.rgbGreen : colour.rgbBlue;
      }},
     {"BmpV5Header", "editor.bmp", WriteV5Bmp, Outcome::kExactImage, nullptr, Level},
+    // FreeImage's icon reader makes its bitmap for a bit count it knows and
+    // reads the rows at the one the header claims: a crafted icon with 7176
+    // bits wrote past the bitmap. It ignores the planes, the compression
+    // and the entry's byte count, and would show such files wrong.
+    {"SoundIcon", "sound.ico", [](const std::string& p) { WriteBytes(p, PatternIcon()); }, Outcome::kExactImage,
+     nullptr, Level},
+    {"PngIcon", "large.ico", WritePngIcon, Outcome::kExactImage, nullptr, Level},
+    {"IconWithBitCount7176", "deep.ico",
+     [](const std::string& p) { WriteBytes(p, PatternIconWith(craftedfiles::kIconBitCount, 7176, 2)); },
+     Outcome::kCorrupt, nullptr, nullptr},
+    {"RunLengthIcon", "packed.ico",
+     [](const std::string& p) { WriteBytes(p, PatternIconWith(craftedfiles::kIconCompression, 1, 4)); },
+     Outcome::kCorrupt, nullptr, nullptr},
+    {"IconWithTwoPlanes", "planes.ico",
+     [](const std::string& p) { WriteBytes(p, PatternIconWith(craftedfiles::kIconPlanes, 2, 2)); },
+     Outcome::kCorrupt, nullptr, nullptr},
+    {"IconDataPastItsEntry", "entry.ico",
+     [](const std::string& p) {
+       WriteBytes(p, PatternIconWith(craftedfiles::kIconEntryByteCount, PatternIcon().size() - 22 - 1, 4));
+     },
+     Outcome::kCorrupt, nullptr, nullptr},
+    {"IconDataPastTheFileEnd", "cut.ico",
+     [](const std::string& p) {
+       Bytes icon = PatternIcon();
+       icon.resize(icon.size() - kWidth * 3);  // the mask and part of the top row
+       WriteBytes(p, icon);
+     },
+     Outcome::kDamaged, nullptr, nullptr},
     {"DirectoryAsFile", "folder.jpg", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
      Outcome::kError, "not a file", nullptr},
 };
@@ -226,7 +284,7 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
 
   ::testing::AssertionResult MatchesExpectation(const wxImage& image) const {
     const BadFile& file = GetParam();
-    if (file.outcome == Outcome::kError || file.outcome == Outcome::kDamaged) {
+    if (GivesNoImage(file.outcome)) {
       if (image.IsOk()) {
         return ::testing::AssertionFailure() << "loaded as " << image.GetWidth() << "x" << image.GetHeight();
       }
@@ -255,20 +313,26 @@ class BadFileTest : public ::testing::TestWithParam<BadFile> {
 };
 
 TEST_P(BadFileTest, ImageHolderLoadsOrRefuses) {
-  std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str());
+  ReadOutcome outcome;
+  std::unique_ptr<ImageData> holder = LoadImageFile(path_.c_str(), &outcome);
   ASSERT_TRUE(holder);
   ASSERT_NE(holder->GetImage(), nullptr);
   EXPECT_TRUE(MatchesExpectation(*holder->GetImage()));
+  if (GetParam().outcome == Outcome::kDamaged) {
+    EXPECT_EQ(outcome.failure, ReadFailure::EndsEarly);
+  } else if (GetParam().outcome == Outcome::kCorrupt) {
+    EXPECT_EQ(outcome.failure, ReadFailure::Corrupt);
+  }
 }
 
 TEST_P(BadFileTest, CommandLineToolGivesOneClearLineOrAnImage) {
   const std::string output = dir_.File("out.png");
   const ProcessResult run = RunCli({"--quiet", path_, output});
-  if (GetParam().outcome == Outcome::kError || GetParam().outcome == Outcome::kDamaged) {
+  if (GivesNoImage(GetParam().outcome)) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    const std::string line = GetParam().outcome == Outcome::kDamaged
-                                 ? path_ + " is damaged: it ends before its last row."
-                                 : "cannot read " + path_ + ": " + GetParam().cliMessage;
+    const std::string line = GetParam().outcome == Outcome::kDamaged   ? path_ + " is damaged: it ends before its last row."
+                             : GetParam().outcome == Outcome::kCorrupt ? path_ + " is damaged: some of its data is corrupt."
+                                                                       : "cannot read " + path_ + ": " + GetParam().cliMessage;
     EXPECT_EQ(run.output, "quenlor-cli: " + line + "\n");
     EXPECT_FALSE(Exists(output));
     return;

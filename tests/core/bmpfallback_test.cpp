@@ -246,6 +246,35 @@ const StructureCase kStructures[] = {
        return WithField(bmp, 10, bmp.size() + 1, 4);
      },
      false, true},
+    // Found by fuzzing: the toolkit's reader reads the palette that the
+    // header announces and takes the pixels from where it ends, though the
+    // offset points into it; the walk took the palette's last entry for an
+    // end of the bitmap, the decoder wrote a literal stretch past the image.
+    {"RleDataStartingInsideThePalette",
+     [] {
+       Bytes codes{0, kWidth + 3};
+       codes.resize(codes.size() + (kWidth + 3 + 1) / 2 * 2, 1);  // the pixels, padded to 16 bits
+       codes.insert(codes.end(), {0, 1});
+       Bytes bmp = Rle8WithCodes(codes);
+       const std::uint32_t paletteEnd = DataOffset(bmp);
+       craftedfiles::PutLittleEndian(bmp, paletteEnd - 4, 0x0100, 4);  // reads as an end-of-bitmap code
+       return WithField(bmp, 10, paletteEnd - 4, 4);
+     },
+     false},
+    // Found by fuzzing: the toolkit's reader makes its colour table as long
+    // as the palette and looks each pixel up in it unchecked, reading past
+    // the table. A palette shorter than the bits allow is sound while every
+    // pixel names one of its colours.
+    {"ShortPaletteAndItsOwnColours", [] { return Encoded({InfoHeader::V5, Encoding::Palette8}, 16); }, true},
+    {"PixelNamingAColourPastThePalette",
+     [] {
+       Bytes bmp = Encoded({InfoHeader::V5, Encoding::Palette8}, 16);
+       bmp.at(DataOffset(bmp) + kWidth - 1) = 200;
+       return bmp;
+     },
+     false},
+    {"RleRunNamingAColourPastThePalette", [] { return Rle8WithCodes({3, 16, 0, 1}); }, false},
+    {"RleLiteralNamingAColourPastThePalette", [] { return Rle8WithCodes({0, 3, 1, 2, 16, 0, 0, 1}); }, false},
     {"RleStoredTopDown",
      [] { return WithField(Encoded({InfoHeader::V5, Encoding::Rle8}), 22, std::uint32_t(-int(kHeight)), 4); },
      false},

@@ -88,4 +88,52 @@ inline Bytes WithFirstTiffValue(Bytes tiff, std::uint32_t tag, std::uint32_t val
   return tiff;  // no such entry: unchanged
 }
 
+// Byte offsets in an icon of one image, as Icon writes it: the directory
+// entry's byte count, then fields of the image's info header.
+constexpr std::size_t kIconEntryByteCount = 6 + 8;
+constexpr std::size_t kIconPlanes = 22 + 12;
+constexpr std::size_t kIconBitCount = 22 + 14;
+constexpr std::size_t kIconCompression = 22 + 16;
+
+// An icon file of one image: its directory, then image as the entry's data.
+inline Bytes IconHolding(const Bytes& image, std::uint32_t width, std::uint32_t height, std::uint32_t bits) {
+  Bytes icon;
+  AppendLittleEndian(icon, 0, 2);  // reserved
+  AppendLittleEndian(icon, 1, 2);  // an icon, not a cursor
+  AppendLittleEndian(icon, 1, 2);  // one image
+  icon.push_back(static_cast<std::uint8_t>(width));  // 0 stands for 256
+  icon.push_back(static_cast<std::uint8_t>(height));
+  AppendLittleEndian(icon, 0, 2);  // no palette, reserved
+  AppendLittleEndian(icon, 1, 2);  // planes
+  AppendLittleEndian(icon, bits, 2);
+  AppendLittleEndian(icon, image.size(), 4);
+  AppendLittleEndian(icon, 6 + 16, 4);  // where the image starts
+  icon.insert(icon.end(), image.begin(), image.end());
+  return icon;
+}
+
+// A 24-bit icon of width x height, pixel(x, y, channel) for channel 0 red,
+// 1 green, 2 blue, top row first, with a mask that hides nothing.
+template <typename Pixel>
+Bytes Icon24(std::uint32_t width, std::uint32_t height, Pixel pixel) {
+  Bytes image;
+  AppendLittleEndian(image, 40, 4);  // info header size
+  AppendLittleEndian(image, width, 4);
+  AppendLittleEndian(image, 2 * height, 4);  // colours and mask
+  AppendLittleEndian(image, 1, 2);  // planes
+  AppendLittleEndian(image, 24, 2);
+  image.resize(image.size() + 24, 0);  // no compression, sizes and colour counts left to the reader
+  const std::size_t colourRow = (width * 24 + 31) / 32 * 4;
+  const std::size_t maskRow = (width + 31) / 32 * 4;
+  for (std::uint32_t row = 0; row < height; ++row) {  // bottom row first
+    const std::uint32_t y = height - 1 - row;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      for (int channel = 2; channel >= 0; --channel) image.push_back(pixel(x, y, channel));
+    }
+    image.resize(image.size() + colourRow - width * 3, 0);
+  }
+  image.resize(image.size() + maskRow * height, 0);
+  return IconHolding(image, width, height, 24);
+}
+
 }  // namespace craftedfiles

@@ -19,6 +19,7 @@
 #include "imagefiles/imagedata.h"
 #include "imagefiles/imageguard.h"
 #include "imagefiles/psdstructure.h"
+#include "imagefiles/pcxstructure.h"
 #include "imagefiles/targastructure.h"
 #include "support/bmpwriter.h"
 #include "support/testsupport.h"
@@ -624,6 +625,22 @@ const TargaCase kTargaCases[] = {
        return tga;
      },
      false},
+    // Found by fuzzing: FreeImage's header-only load of a header cut short
+    // gave a size, or none, as its memory happened to hold.
+    {"HeaderCutShort",
+     [] { return Bytes{0, 0, 10, 0, 0, 0, 0, 0, 0, 0x31, 0x2f, 0x2a, 0x20, 0x20, 0, 0x30}; },
+     false},
+    {"RunLengths", [] { return Encoded(FIF_TARGA, TARGA_SAVE_RLE); }, true},
+    // Found by fuzzing: FreeImage's run-length reader reads ahead the rest of
+    // the file divided by the rows at a time; 13 bytes for 31 rows make that
+    // nothing, and it read outside its empty buffer.
+    {"RunLengthsInFewerBytesThanRows",
+     [] {
+       Bytes tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 31, 0, 32, 0};  // 8 x 31, 32 bits
+       tga.insert(tga.end(), {0x01, 0x01, 0x20, 0x20, 0x20, 0x30, 0x31, 0x2f, 0x2a, 0x20, 0xc8, 0x00, 0x30});
+       return tga;
+     },
+     false},
 };
 
 class TargaStructureTest : public ::testing::TestWithParam<TargaCase> {};
@@ -636,12 +653,69 @@ TEST_P(TargaStructureTest, OnlyHeadersThatFitReachFreeImage) {
   ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
   EXPECT_EQ(TargaHeaderIsSound(path.c_str()), GetParam().sound);
   EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  // No size is read from a header that the check refuses.
+  if (!GetParam().sound) {
+    EXPECT_FALSE(ReadImageHeaderSize(path.c_str()));
+  }
   std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
   ASSERT_TRUE(holder);
   EXPECT_EQ(holder->GetImage()->IsOk(), GetParam().sound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TargaStructureTest, ::testing::ValuesIn(kTargaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- PCX headers --------------------------------------------------------------
+
+// A 24-bit PCX of 16 x 16 as the toolkit writes it: three planes of 8 bits.
+Bytes ToolkitPcx() {
+  wxImage image(16, 16, true);
+  wxMemoryOutputStream out;
+  if (!image.SaveFile(out, wxBITMAP_TYPE_PCX)) ADD_FAILURE() << "the toolkit cannot write a PCX file";
+  Bytes bytes(out.GetLength());
+  out.CopyTo(bytes.data(), bytes.size());
+  return bytes;
+}
+
+Bytes PcxWithBytesPerLine(std::uint32_t bytesPerLine) {
+  Bytes pcx = ToolkitPcx();
+  PutLittleEndian(pcx, 66, bytesPerLine, 2);
+  return pcx;
+}
+
+struct PcxCase {
+  const char* name;
+  std::function<Bytes()> build;
+  bool sound;
+};
+
+std::ostream& operator<<(std::ostream& out, const PcxCase& c) { return out << c.name; }
+
+const PcxCase kPcxCases[] = {
+    {"AsTheToolkitWritesIt", ToolkitPcx, true},
+    // Found by fuzzing: FreeImage's reader takes each pixel from its place
+    // in every plane's line, past a buffer of fewer bytes per line than a
+    // row needs.
+    {"LinesShorterThanARow", [] { return PcxWithBytesPerLine(15); }, false},
+    {"NoBytesPerLine", [] { return PcxWithBytesPerLine(0); }, false},
+};
+
+class PcxStructureTest : public ::testing::TestWithParam<PcxCase> {};
+
+TEST_P(PcxStructureTest, OnlyLinesThatHoldARowReachTheReaders) {
+  TempDir dir;
+  const std::string path = dir.File("picture.pcx");
+  ASSERT_TRUE(craftedfiles::WriteFile(path, GetParam().build()));
+  ASSERT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_PCX);
+  EXPECT_EQ(PcxHeaderIsSound(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ImageFileIsAcceptable(path.c_str()), GetParam().sound);
+  EXPECT_EQ(ToolkitMayReadFile(path.c_str()), GetParam().sound);
+  std::unique_ptr<ImageData> holder = LoadImageFile(path.c_str());
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->GetImage()->IsOk(), GetParam().sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PcxStructureTest, ::testing::ValuesIn(kPcxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files the toolkit's readers never see ----------------------------------
@@ -733,6 +807,10 @@ const ToolkitCase kToolkitCases[] = {
     // The run-length decoder that BMP files showed to write outside the
     // image serves cursors as well; no cursor is run-length encoded.
     {"RunLengthCursor", "packed.cur", [] { return CursorWithImageField(16, 1); }, false, 0},
+    // The toolkit's reader makes its colour table as long as the palette
+    // and looks each pixel up in it unchecked. With one colour the pixels
+    // start with the two-colour palette's second entry, which names colour 1.
+    {"CursorPixelsPastItsPalette", "short.cur", [] { return CursorWithImageField(32, 1); }, false, 0},
     {"CursorImagePastTheEnd", "cut.cur",
      [] {
        Bytes cursor = Cursor();
