@@ -16,6 +16,7 @@
 #include <wx/grid.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "frame/userprompts.h"
 #include "photoframefixture.h"
@@ -75,11 +76,33 @@ class BrowseKeysTest : public frametest::PhotoFrameTest {
         grid->CalcScrolledPosition(wxPoint(cell.GetLeft() + 20, cell.GetTop() + cell.GetHeight() / 2)));
   }
 
-  // Clicks the path cell of row with the mouse.
+  // Clicks the path cell of row with the mouse, once the row stays put on
+  // the screen: on a loaded machine the window may still be taking its
+  // size when the click is due, and a click aimed from an older layout
+  // lands on another row.
   void ClickRow(int row) {
-    simulator.MouseMove(RowCentre(row));
+    wxPoint aim = RowCentre(row);
+    int unchanged = 0;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(5); unchanged < 3 && Clock::now() < end;) {
+      wxMilliSleep(20);
+      wxTheApp->Yield(true);
+      const wxPoint now = RowCentre(row);
+      unchanged = now == aim && frame->IsShownOnScreen() ? unchanged + 1 : 0;
+      aim = now;
+    }
+    simulator.MouseMove(aim);
     wxTheApp->Yield(true);
     simulator.MouseClick();
+  }
+
+  // Why a click on row was not taken, for a failure's message.
+  std::string AfterTheClickOn(int row) const {
+    const wxPoint pointer = wxGetMousePosition();
+    return "the click on row " + std::to_string(row + 1) + " was not taken; shown: " +
+           frame->currentPath.utf8_string() + ", grid's current row " +
+           std::to_string(frame->ImagesGrid->GetGridCursorRow() + 1) + ", pointer at " + std::to_string(pointer.x) +
+           "," + std::to_string(pointer.y) + ", row's centre at " + std::to_string(RowCentre(row).x) + "," +
+           std::to_string(RowCentre(row).y);
   }
 
   // Shows the window's own file dialog as a person meets it: it takes the
@@ -127,7 +150,7 @@ TEST_F(BrowseKeysTest, DownAfterAClickOpenedARowShowsTheNextRow) {
   ASSERT_TRUE(files.Open(frame.frame, {photos[0], photos[1], photos[2]}));
   ASSERT_EQ(frame->ImagesGrid->GetNumberRows(), 3);
 
-  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(1); }, [&] { return Shows(1); })) << "the click on row 2 was not taken";
+  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(1); }, [&] { return Shows(1); })) << AfterTheClickOn(1);
   PressAndExpect(WXK_DOWN, wxMOD_NONE, 2);
   PressAndExpect(WXK_UP, wxMOD_NONE, 1);
   EXPECT_TRUE(prompts.messages.empty());
@@ -135,7 +158,7 @@ TEST_F(BrowseKeysTest, DownAfterAClickOpenedARowShowsTheNextRow) {
 
 TEST_F(BrowseKeysTest, DownStillBrowsesAfterOpenFilterImageAndUndo) {
   ASSERT_TRUE(files.Open(frame.frame, {photos[0], photos[1], photos[2]}));
-  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(2); }, [&] { return Shows(2); })) << "the click on row 3 was not taken";
+  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(2); }, [&] { return Shows(2); })) << AfterTheClickOn(2);
 
   // Open from its key, with the grid holding the keyboard: the first photo
   // is shown, and its row is the grid's current one.
@@ -160,7 +183,7 @@ TEST_F(BrowseKeysTest, DownStillBrowsesAfterOpenFilterImageAndUndo) {
 
 TEST_F(BrowseKeysTest, DownStillBrowsesAfterTheFileDialogsOfSaveAsAndOpenHeldTheKeyboard) {
   ASSERT_TRUE(files.Open(frame.frame, {photos[0], photos[1], photos[2]}));
-  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(1); }, [&] { return Shows(1); })) << "the click on row 2 was not taken";
+  ASSERT_TRUE(RunLoopUntil([&] { ClickRow(1); }, [&] { return Shows(1); })) << AfterTheClickOn(1);
 
   const std::string copy = directory.File("kopia.png");
   ChooseInTheFileDialog({copy});
