@@ -347,9 +347,13 @@ ReadFailure IconStructureFault(const char* path) {
   const FilePtr file = OpenForReading(path);
   if (!file) return ReadFailure::None;  // nothing to judge: the reader fails by itself
   unsigned char directory[6];
-  if (!ReadAt(file.get(), 0, directory, sizeof directory)) return ReadFailure::None;
+  const std::size_t got = std::fread(directory, 1, sizeof directory, file.get());
+  if (got < 4) return ReadFailure::None;
   const std::uint32_t type = Little16(directory + 2);
   if (Little16(directory) != 0 || (type != 1 && type != 2)) return ReadFailure::None;  // neither icon nor cursor
+  // Without its count FreeImage's reader still takes a size from the bytes
+  // it never got: whatever its memory held.
+  if (got < sizeof directory) return ReadFailure::EndsEarly;
   const long size = FileLength(file.get());
   const std::uint32_t count = Little16(directory + 4);
   if (count == 0 || size < 0) return ReadFailure::Corrupt;

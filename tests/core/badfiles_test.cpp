@@ -271,6 +271,10 @@ const BadFile kBadFiles[] = {
        WriteBytes(p, icon);
      },
      Outcome::kDamaged, nullptr, nullptr},
+    // Found under valgrind: FreeImage's reader took a size from the count
+    // and entries it never got, a different one on every run.
+    {"IconCutBeforeItsCount", "short.ico", [](const std::string& p) { WriteBytes(p, {0, 0, 1, 0, 5}); },
+     Outcome::kDamaged, nullptr, nullptr},
     {"DirectoryAsFile", "folder.jpg", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
      Outcome::kError, "not a file", nullptr},
 };
