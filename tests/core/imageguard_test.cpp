@@ -665,17 +665,20 @@ TEST_P(TargaStructureTest, OnlyHeadersThatFitReachFreeImage) {
 INSTANTIATE_TEST_SUITE_P(Files, TargaStructureTest, ::testing::ValuesIn(kTargaCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- PCX headers --------------------------------------------------------------
-
-// A 24-bit PCX of 16 x 16 as the toolkit writes it: three planes of 8 bits.
-Bytes ToolkitPcx() {
-  wxImage image(16, 16, true);
+// A black image of width x height as the toolkit's writer of type encodes it.
+Bytes ToolkitEncodedBlack(int width, int height, wxBitmapType type) {
+  wxImage image(width, height, true);
   wxMemoryOutputStream out;
-  if (!image.SaveFile(out, wxBITMAP_TYPE_PCX)) ADD_FAILURE() << "the toolkit cannot write a PCX file";
+  if (!image.SaveFile(out, type)) ADD_FAILURE() << "the toolkit cannot write type " << type;
   Bytes bytes(out.GetLength());
   out.CopyTo(bytes.data(), bytes.size());
   return bytes;
 }
+
+// ---- PCX headers --------------------------------------------------------------
+
+// A 24-bit PCX of 16 x 16 as the toolkit writes it: three planes of 8 bits.
+Bytes ToolkitPcx() { return ToolkitEncodedBlack(16, 16, wxBITMAP_TYPE_PCX); }
 
 Bytes PcxWithBytesPerLine(std::uint32_t bytesPerLine) {
   Bytes pcx = ToolkitPcx();
@@ -733,14 +736,7 @@ std::ostream& operator<<(std::ostream& out, const ToolkitCase& c) { return out <
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A cursor: the toolkit reads and writes it, FreeImage reads no cursors.
-Bytes Cursor() {
-  wxImage image(5, 4, true);
-  wxMemoryOutputStream out;
-  if (!image.SaveFile(out, wxBITMAP_TYPE_CUR)) ADD_FAILURE() << "the toolkit cannot write a cursor";
-  Bytes bytes(out.GetLength());
-  out.CopyTo(bytes.data(), bytes.size());
-  return bytes;
-}
+Bytes Cursor() { return ToolkitEncodedBlack(5, 4, wxBITMAP_TYPE_CUR); }
 
 // The cursor with a field of its first image's info header replaced.
 Bytes CursorWithImageField(std::size_t field, std::uint32_t value) {
